@@ -25,8 +25,9 @@ mkdir -p "$STAGE" "$GAME/GameData"
         *) cp "demo/data/$file" "$STAGE/$file" ;;
     esac
 done
-# Animations: tsukimi-demo-art draws the pictures, tsukimi-anim builds the
-# sources of demo/anim/ with them into the pack's "anim\" folder.
+# Pictures: tsukimi-demo-art draws them; the stills go into the pack's
+# "image\" folder, and tsukimi-anim builds the sources of demo/anim/ with
+# the other pictures into the pack's "anim\" folder.
 ANIM_TOOL="$BUILD/bin/tsukimi-anim"
 ART_TOOL="$BUILD/bin/tsukimi-demo-art"
 if [ -d demo/anim ]; then
@@ -40,6 +41,9 @@ if [ -d demo/anim ]; then
     rm -rf "$ART"
     mkdir -p "$ART" "$STAGE/anim"
     "$ART_TOOL" "$ART"
+    # The screen-sized stills go into the pack's "image\" folder as they are.
+    mkdir -p "$STAGE/image"
+    cp "$ART"/image/*.png "$STAGE/image/"
     cp demo/anim/*.json "$ART/"
     for source in "$ART"/*.json; do
         name=$(basename "$source" .json)

@@ -224,6 +224,16 @@ bool TARGB8888CellDraw::SaveBmp(TMemoryStream* stream)
     return target_.SaveBmp(stream);
 }
 
+bool TARGB8888CellDraw::ProjectAndCullQuad(TCellVertices& vertices, int cullMode) const
+{
+    TCellRecord record;
+    record.vertices = vertices;
+    record.cullMode = cullMode;
+    const bool culled = ProjectAndCull(record, width_, height_);
+    vertices = record.vertices;
+    return culled;
+}
+
 bool TARGB8888CellDraw::BandChanged(int band) const
 {
     return band >= 0 && band < BandCount() && bands_[static_cast<size_t>(band)].changed;

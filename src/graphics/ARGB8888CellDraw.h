@@ -126,6 +126,10 @@ public:
 
     // --- The frame.
     void Render(const TCellRenderParams& params);
+    // The perspective projection and back-face cull test of Render on a
+    // quad's vertices (projected in place; the transform stack is not
+    // applied). True when Render would cull it.
+    bool ProjectAndCullQuad(TCellVertices& vertices, int cullMode) const;
 
     // Per band: above 0 when the band was redrawn by the last Render.
     const uint8_t* RedrawCounts() const { return redrawCounts_.data(); }

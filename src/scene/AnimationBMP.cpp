@@ -57,6 +57,9 @@ void TAnimationBMP::Reset()
     sounds_.entries.clear();
     data_ = std::make_shared<TABMPData10>(path_, keepPayload_);
     version_ = 0;
+    // The recorded areas borrow the images just released.
+    drawState_.hitAreas.clear();
+    drawState_.hitAreasSorted = false;
     ResetPlayback();
 }
 
@@ -170,7 +173,7 @@ std::string TAnimationBMP::MotionName(int index) const
 
 void TAnimationBMP::SetLayerClock(int layer, float ms)
 {
-    if (InRange(layer, MaxLayers)) {
+    if (InRange(layer, ClockSlots)) {
         clocks_[static_cast<size_t>(layer)] = ms;
         pauses_[static_cast<size_t>(layer)] = 0.0f;
         return;
@@ -181,7 +184,7 @@ void TAnimationBMP::SetLayerClock(int layer, float ms)
 
 void TAnimationBMP::SetLayerPause(int layer, float ms)
 {
-    if (InRange(layer, MaxLayers))
+    if (InRange(layer, ClockSlots))
         pauses_[static_cast<size_t>(layer)] = ms;
     else
         pauses_.fill(ms);
@@ -189,12 +192,12 @@ void TAnimationBMP::SetLayerPause(int layer, float ms)
 
 float TAnimationBMP::LayerClock(int layer) const
 {
-    return InRange(layer, MaxLayers) ? clocks_[static_cast<size_t>(layer)] : 0.0f;
+    return InRange(layer, ClockSlots) ? clocks_[static_cast<size_t>(layer)] : 0.0f;
 }
 
 float TAnimationBMP::LayerPause(int layer) const
 {
-    return InRange(layer, MaxLayers) ? pauses_[static_cast<size_t>(layer)] : 0.0f;
+    return InRange(layer, ClockSlots) ? pauses_[static_cast<size_t>(layer)] : 0.0f;
 }
 
 bool TAnimationBMP::LayerEnabled(int layer) const
@@ -205,6 +208,11 @@ bool TAnimationBMP::LayerEnabled(int layer) const
 void TAnimationBMP::SetLayerEnabled(int layer, bool enabled)
 {
     if (InRange(layer, MaxLayers)) enabled_[static_cast<size_t>(layer)] = enabled ? 1 : 0;
+}
+
+void TAnimationBMP::SetMotionClocks(float ms)
+{
+    clocks_.fill(ms);
 }
 
 bool TAnimationBMP::IsFinished() const

@@ -5,6 +5,7 @@
 // stored in keys, the interpolation of every key group and the modifiers,
 // giving one TLayerState per layer and frame.
 #include "data/MemoryStream.h"
+#include "scene/AnimationDrawState.h"
 #include "scene/AnimationSound.h"
 #include "scene/AnimationTree.h"
 #include "scene/LayerState.h"
@@ -36,6 +37,9 @@ struct TAnimationContext
     TMTRandom* seeds = nullptr;                // none: every seed is 0
     // The local time of day as a fraction of a day (0 when not given).
     std::function<double()> dayFraction;
+    // The configured message window opacity 0..255: layers named "*message"
+    // or "*mesalpha" are drawn with it.
+    int messageAlpha = 255;
 };
 
 class TAnimationBMP
@@ -43,6 +47,9 @@ class TAnimationBMP
 public:
     static constexpr int MaxNesting = 16; // nested animations deeper load empty
     static constexpr size_t MaxLayers = 256;
+    // Clock and pause slots: one more than the layers, so that layer 256
+    // can be queried and set like the others.
+    static constexpr size_t ClockSlots = MaxLayers + 1;
     static constexpr size_t FlagCount = 32;
     static constexpr size_t ExternalCount = 16;
     // An Advance applies at most this much time (ms); more is dropped.
@@ -84,7 +91,7 @@ public:
     std::string MotionName(int index) const;
     int CurrentMotion() const { return motion_; }
     int PreviousMotion() const { return previousMotion_; }
-    // One layer (0..255), or every layer for any other index.
+    // One layer (0..256), or every layer for any other index.
     void SetLayerClock(int layer, float ms);
     void SetLayerPause(int layer, float ms);
     float LayerClock(int layer) const;
@@ -92,6 +99,8 @@ public:
     bool LayerEnabled(int layer) const;
     void SetLayerEnabled(int layer, bool enabled);
     bool IsFinished() const;
+    // Every clock := ms; the pauses stay (a drawing time override).
+    void SetMotionClocks(float ms);
     // Relative: advances by time x speed; absolute: every clock := time.
     void Advance(float time, bool absolute);
 
@@ -138,6 +147,11 @@ public:
     uint32_t Seed() const { return seed_; }
     void SetSeed(uint32_t seed) { seed_ = seed; }
 
+    // --- Drawing state (links, message surface, solo layer, debug displays,
+    // hit areas); the drawing functions of AnimationDraw.h use it.
+    TAnimationDrawState& DrawState() { return drawState_; }
+    const TAnimationDrawState& DrawState() const { return drawState_; }
+
 private:
     friend class TAnimationLoader;
 
@@ -165,8 +179,8 @@ private:
 
     int motion_ = 0;
     int previousMotion_ = -1;
-    std::array<float, MaxLayers> clocks_{};
-    std::array<float, MaxLayers> pauses_{};
+    std::array<float, ClockSlots> clocks_{};
+    std::array<float, ClockSlots> pauses_{};
     std::array<int, MaxLayers> lastKey_{};
     std::array<uint8_t, MaxLayers> enabled_{};
     std::array<uint8_t, FlagCount> flags_{};
@@ -179,6 +193,7 @@ private:
     uint8_t soundType_ = 0;
     float levelScale_ = 1.0f;
     uint32_t seed_ = 0;
+    TAnimationDrawState drawState_;
 };
 
 } // namespace tsukimi

@@ -63,6 +63,15 @@ public:
 
     int Count() const { return static_cast<int>(variables_.size()); }
     const TValueData& Variable(int index) const { return variables_[static_cast<size_t>(index)]; }
+    // Element 0 of an integer variable whose `flags` (VariableReadable,
+    // VariableWritable or both) are all set; null for anything else. Nothing is reported:
+    // callers take the checked path when this gives null.
+    int32_t* IntegerSlot(int index, uint16_t flags)
+    {
+        if (index < 0 || index >= Count()) return nullptr;
+        TValueData& data = variables_[static_cast<size_t>(index)];
+        return (data.Flags & flags) == flags ? data.Array->FirstInteger() : nullptr;
+    }
     // Changes whenever variables are added or removed; look-ups cached
     // against an older generation must be repeated.
     uint64_t Generation() const { return generation_; }

@@ -73,6 +73,8 @@ public:
     virtual bool GetElement(int64_t flat, TReturnValue& value) const = 0;
     // False when out of range or when the value's kind is not the element type.
     virtual bool SetElement(int64_t flat, const TReturnValue& value) = 0;
+    // The first element of an integer array with elements; null otherwise.
+    virtual int32_t* FirstInteger() { return nullptr; }
     // Sizes, count and elements.
     virtual bool SaveToStream(TMemoryStream& stream) const;
     // Throws StreamError for a short stream; false for bad counts.
@@ -119,6 +121,7 @@ public:
     bool SetCount(int64_t count) override;
     bool GetElement(int64_t flat, TReturnValue& value) const override;
     bool SetElement(int64_t flat, const TReturnValue& value) override;
+    int32_t* FirstInteger() override { return items_.empty() ? nullptr : items_.data(); }
 
 private:
     void SaveElements(TMemoryStream& stream) const override;

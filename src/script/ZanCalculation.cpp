@@ -193,6 +193,11 @@ std::shared_ptr<TZanCalculation::Program> TZanCalculation::SharedProgramFor(std:
                 program->steps.push_back({0, keep(token)});
             }
         }
+        for (const TExpressionAction& action : program->compiled.Actions) {
+            const bool increment = action.What == TExpressionAction::Kind::Increment;
+            program->actionOperands.push_back(increment ? keep(action.Reference) : nullptr);
+        }
+        program->integersOnly = IntegersOnly(*program);
     }
     programs_.emplace(std::string(expression), program);
     return program;
@@ -314,6 +319,12 @@ bool TZanCalculation::IncrementOperand(Operand& operand, int delta, int context)
         Report(script_messages::UndefinedVariable, operand.text);
         return false;
     }
+    if (operand.subscripts == Subscripts::None) {
+        if (int32_t* slot = found.store->IntegerSlot(found.index, VariableReadable | VariableWritable)) {
+            *slot = Wrap(Bits(*slot) + static_cast<uint32_t>(delta));
+            return true;
+        }
+    }
     const TSubscripts at = SubscriptsOf(operand, context);
     TReturnValue value;
     // An integer element takes the number only; a string keeps its text.
@@ -413,9 +424,10 @@ TReturnValue TZanCalculation::EvaluateWith(std::string_view expression, int cont
         if (value.IsInvalid()) Report(script_messages::UndefinedVariable, expression);
         return value;
     }
-    for (const TExpressionAction& action : program.compiled.Actions) {
+    for (size_t i = 0; i < program.compiled.Actions.size(); ++i) {
+        const TExpressionAction& action = program.compiled.Actions[i];
         if (action.What == TExpressionAction::Kind::Increment) {
-            IncrementVariable(action.Reference, action.Delta, context);
+            IncrementOperand(*program.actionOperands[i], action.Delta, context);
         } else {
             Report(script_messages::UnclosedBracket);
         }
@@ -424,7 +436,142 @@ TReturnValue TZanCalculation::EvaluateWith(std::string_view expression, int cont
         Report(script_messages::WrongExpression);
         return TReturnValue::Invalid();
     }
+    if (program.integersOnly) {
+        TReturnValue result;
+        if (RunIntegers(program, context, result)) return result;
+    }
     return Run(program, context);
+}
+
+namespace {
+
+// The integer operators RunIntegers knows, and what they give.
+bool IntegerOperator(char code)
+{
+    switch (code) {
+    case '8': case '9': case 'a': case 'b': case 'c': case 'd': case 'e': case 'f':
+    case '2': case '3': case '0': case '1': case '4': case '5': case 'i': case 'j':
+    case '6': case '7': case 'h':
+        return true;
+    default:
+        return false;
+    }
+}
+
+int32_t IntegerResult(char code, int32_t a, int32_t b)
+{
+    const uint32_t x = Bits(a), y = Bits(b);
+    switch (code) {
+    case '8': return Wrap(x + y);
+    case '9': return Wrap(x - y);
+    case 'a': return Wrap(x * y);
+    case 'b': return Quotient(a, b);
+    case 'c': return Remainder(a, b);
+    case 'd': return Wrap(x | y);
+    case 'e': return Wrap(x & y);
+    case 'f': return Wrap(x ^ y);
+    case '2': return Wrap(x << (y & 31));
+    case '3': return Wrap(x >> (y & 31));
+    case '0': return a == b ? 1 : 0;
+    case '1': return a != b ? 1 : 0;
+    case '4': return a <= b ? 1 : 0;
+    case '5': return a >= b ? 1 : 0;
+    case 'i': return a > b ? 1 : 0;
+    case 'j': return a < b ? 1 : 0;
+    case '6': return a == 1 && b == 1 ? 1 : 0;
+    default: return a == 1 || b == 1 ? 1 : 0; // '7'
+    }
+}
+
+} // namespace
+
+bool TZanCalculation::IntegersOnly(const Program& program)
+{
+    if (program.steps.empty() || program.steps.size() > 64) return false;
+    int depth = 0;
+    for (size_t i = 0; i < program.steps.size(); ++i) {
+        const Step& step = program.steps[i];
+        if (step.op == 0) {
+            const Operand& operand = *step.operand;
+            const bool number = operand.literal == Literal::Integer;
+            const bool plain = operand.literal == Literal::None &&
+                               operand.subscripts == Subscripts::None;
+            if (!number && !plain) return false;
+            ++depth;
+            continue;
+        }
+        if (!IntegerOperator(step.op) || depth < 2) return false;
+        if (step.op == 'h' && i + 1 != program.steps.size()) return false;
+        --depth;
+    }
+    // A lone operand: a variable only (a literal keeps its text as written).
+    if (program.steps.size() == 1)
+        return program.steps[0].operand->literal == Literal::None;
+    return depth == 1 && program.steps.back().op != 0;
+}
+
+bool TZanCalculation::RunIntegers(const Program& program, int context, TReturnValue& result)
+{
+    int32_t numbers[64];
+    Operand* operands[64];
+    bool resolved[64];
+    size_t top = 0;
+    uint16_t resolutions = 0;
+    // A variable read: element 0 of a readable integer variable.
+    const auto read = [&](size_t at) {
+        if (resolved[at]) return true;
+        Operand& operand = *operands[at];
+        ++resolutions;
+        resolved[at] = true;
+        if (operand.literal == Literal::Integer) {
+            numbers[at] = operand.number;
+            return true;
+        }
+        const Found found = Lookup(operand, context);
+        const int32_t* slot = found.store ? found.store->IntegerSlot(found.index, VariableReadable)
+                                          : nullptr;
+        if (!slot) return false;
+        int32_t value = *slot;
+        if (operand.sign == '-') value = Wrap(0u - Bits(value));
+        if (operand.sign == '^') value = Wrap(~Bits(value));
+        numbers[at] = value;
+        return true;
+    };
+    for (const Step& step : program.steps) {
+        if (step.op == 0) {
+            operands[top] = step.operand;
+            resolved[top] = false;
+            ++top;
+            continue;
+        }
+        const size_t left = top - 2, right = top - 1;
+        if (step.op == 'h') {
+            // Only a variable written as the left operand takes the value.
+            if (!operands[left] || operands[left]->literal != Literal::None || !read(right))
+                return false;
+            Operand& target = *operands[left];
+            const Found found = Lookup(target, context);
+            int32_t* slot = found.store ? found.store->IntegerSlot(found.index, VariableWritable)
+                                        : nullptr;
+            if (!slot) return false;
+            *slot = numbers[right];
+            assigned_ = true;
+            ++assignments_;
+            numbers[left] = 1;
+        } else {
+            if (!read(left) || !read(right)) return false;
+            numbers[left] = IntegerResult(step.op, numbers[left], numbers[right]);
+        }
+        resolved[left] = true;
+        operands[left] = nullptr;
+        --top;
+    }
+    if (!read(0)) return false;
+    resolutions_ = static_cast<uint16_t>(resolutions_ + resolutions);
+    result.Kind = TValueKind::Integer;
+    result.Number = numbers[0];
+    AssignIntText(result.Text, result.Number);
+    return true;
 }
 
 TReturnValue TZanCalculation::Run(const Program& program, int context)

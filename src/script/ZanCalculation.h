@@ -132,6 +132,12 @@ private:
         std::vector<std::shared_ptr<Operand>> operands;
         std::vector<Step> steps;
         Operand* single = nullptr;
+        // The operands of the increment actions, in order (null for others).
+        std::vector<Operand*> actionOperands;
+        // Every step an integer literal, a plain variable or an integer
+        // operator, with at most one assignment, as the last step: such a
+        // program can run on numbers alone when its variables are integers.
+        bool integersOnly = false;
     };
     struct StackEntry
     {
@@ -165,6 +171,10 @@ private:
     std::shared_ptr<Program> SharedProgramFor(std::string_view expression);
     TReturnValue EvaluateWith(std::string_view expression, int context, std::shared_ptr<void>* compiled);
     TReturnValue Run(const Program& program, int context);
+    // The program on numbers alone; false (nothing changed) when an operand
+    // is not a readable integer or the target not a writable one.
+    bool RunIntegers(const Program& program, int context, TReturnValue& result);
+    static bool IntegersOnly(const Program& program);
     Found Lookup(Operand& operand, int context);
     TSubscripts EvaluateSubscripts(const Operand& operand, int context);
     TSubscripts SubscriptsOf(const Operand& operand, int context)

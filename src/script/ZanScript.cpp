@@ -1,8 +1,10 @@
 #include "script/ZanScript.h"
 
+#include "data/GameData.h"
 #include "data/TextHelpers.h"
 #include "script/CommandCodes.h"
 #include "script/InterpreterMessages.h"
+#include "script/SaveThumbnail.h"
 #include "script/ScriptText.h"
 
 #include <algorithm>
@@ -71,16 +73,179 @@ TZanScript::TZanScript(std::string name, TScriptSource* source, TZanScriptHost* 
             if (services_.FileResolved) services_.FileResolved(name);
         },
         [this](std::string_view m) { Report(m); }, config.QuietPaths);
-    if (config_.ScreenWidth > 0 && config_.ScreenHeight > 0)
+    if (config_.ScreenWidth > 0 && config_.ScreenHeight > 0) {
         pixels_.assign(static_cast<size_t>(config_.ScreenWidth) * static_cast<size_t>(config_.ScreenHeight),
                        0xFF000000u);
+        draw_.SetSize(config_.ScreenWidth, config_.ScreenHeight);
+    }
+    TImageLibContext images = config_.Images;
+    images.loadingSave = &loadingSave_;
+    if (!images.random) images.random = &random_;
+    for (auto& cursor : cursors_) cursor = std::make_unique<TImageLib>(images);
+    sceneSkip_ = std::make_unique<TImageLib>(images);
+    if (objects_) objects_->Attach(*this);
     Reset();
 }
 
-// Until scene objects draw, the scene is the black screen.
-void TZanScript::Render(const TRenderOptions&)
+void TZanScript::Render(const TRenderOptions& options)
 {
-    std::fill(pixels_.begin(), pixels_.end(), 0xFF000000u);
+    RenderScene(options, DrawGroups);
+}
+
+void TZanScript::RecordScene(TARGB8888CellDraw& draw, bool overlays, uint32_t groupMask)
+{
+    if (SceneSkipActive) {
+        // A scene skip shows only its own overlay.
+        sceneSkip_->Draw(draw, DrawMask, 0, 1, 1, 0, 0);
+        return;
+    }
+    const bool view = PlayModeValue == 1;
+    if (overlays && !view) {
+        for (auto& cursor : cursors_) cursor->Draw(draw, DrawMask, 0, 1, 1, 0, 0);
+    }
+    if (objects_) objects_->DrawObjects(draw, DrawMask, groupMask & block_.DrawGroupMask, !view);
+}
+
+void TZanScript::RenderScene(const TRenderOptions& options, uint32_t groupMask)
+{
+    // Without a screen nothing would ever take the recorded cells.
+    if (draw_.Width() <= 0) return;
+    RecordScene(draw_, options.Overlays, groupMask);
+    TCellRenderParams params;
+    params.priorityLimit = options.MaximumZ;
+    params.halfLine = options.Interlace;
+    if (options.OffsetX != 0 || options.OffsetY != 0 || options.ScaleX != 1 || options.ScaleY != 1) {
+        params.centreX = params.centreY = 0;
+        params.offsetX = options.OffsetX;
+        params.offsetY = options.OffsetY;
+        params.scaleX = options.ScaleX;
+        params.scaleY = options.ScaleY;
+    }
+    draw_.Render(params);
+    CopyBackBuffer();
+    // Pixels drawn over the last frame (the debugger) are gone now: every
+    // band must be shown once more.
+    reportAllBands_ = graphicTouched_;
+    graphicTouched_ = false;
+}
+
+void TZanScript::CopyBackBuffer()
+{
+    const TALSGBitmap* buffer = draw_.Target().Buffer();
+    if (!buffer || pixels_.empty() || draw_.Width() != config_.ScreenWidth ||
+        draw_.Height() != config_.ScreenHeight)
+        return;
+    // Only the redrawn bands change, unless pixels were drawn over the last
+    // frame.
+    const bool all = graphicTouched_;
+    const uint8_t* redrawn = draw_.RedrawCounts();
+    const int bands = draw_.RedrawCountSize();
+    const size_t width = static_cast<size_t>(config_.ScreenWidth);
+    for (int y = 0; y < config_.ScreenHeight; ++y) {
+        const int band = y / TARGB8888CellDraw::BandRows;
+        if (!all && band < bands && redrawn[band] == 0) continue;
+        const uint32_t* row = buffer->Row(y);
+        std::copy(row, row + width, pixels_.begin() + static_cast<ptrdiff_t>(width * static_cast<size_t>(y)));
+    }
+}
+
+std::vector<uint8_t> TZanScript::SceneBitmap(const TRenderOptions& options)
+{
+    if (draw_.Width() <= 0) return {};
+    RenderScene(options, DrawGroups);
+    // The screen's next present shows every band again.
+    graphicTouched_ = true;
+    TMemoryStream bitmap;
+    if (!draw_.SaveBmp(&bitmap)) return {};
+    return bitmap.TakeBytes();
+}
+
+std::vector<uint8_t> TZanScript::ThumbnailBitmap()
+{
+    const int width = config_.ScreenWidth, height = config_.ScreenHeight;
+    const int thumbWidth = config_.ThumbnailWidth, thumbHeight = config_.ThumbnailHeight;
+    if (width <= 0 || height <= 0 || thumbWidth <= 0 || thumbHeight <= 0) return {};
+    // A compositor of its own: the screen's band lists stay as they are.
+    TARGB8888CellDraw scene;
+    TARGB8888 thumb;
+    if (!scene.SetSize(width, height) || !thumb.SetSize(thumbWidth, thumbHeight, ThumbnailLimits))
+        return {};
+    RecordScene(scene, false, DrawGroups & block_.ThumbnailGroupMask);
+    scene.Render({});
+    const TALSGBitmap* source = scene.Target().Buffer();
+    TALSGBitmap* target = thumb.Buffer();
+    if (!source || !target) return {};
+    // Each thumbnail pixel averages the screen pixels it covers.
+    for (int ty = 0; ty < thumbHeight; ++ty) {
+        const int y0 = static_cast<int>(int64_t{ty} * height / thumbHeight);
+        const int y1 = std::max(y0 + 1, static_cast<int>(int64_t{ty + 1} * height / thumbHeight));
+        uint32_t* out = target->Row(ty);
+        for (int tx = 0; tx < thumbWidth; ++tx) {
+            const int x0 = static_cast<int>(int64_t{tx} * width / thumbWidth);
+            const int x1 = std::max(x0 + 1, static_cast<int>(int64_t{tx + 1} * width / thumbWidth));
+            uint64_t sum[4] = {0, 0, 0, 0};
+            for (int y = y0; y < std::min(y1, height); ++y) {
+                const uint32_t* row = source->Row(y);
+                for (int x = x0; x < std::min(x1, width); ++x) {
+                    for (int c = 0; c < 4; ++c) sum[c] += (row[x] >> (8 * c)) & 0xFF;
+                }
+            }
+            const uint64_t n = static_cast<uint64_t>(std::min(y1, height) - y0) *
+                               static_cast<uint64_t>(std::min(x1, width) - x0);
+            uint32_t pixel = 0;
+            for (int c = 0; c < 4; ++c) pixel |= static_cast<uint32_t>(sum[c] / n) << (8 * c);
+            out[tx] = pixel | 0xFF000000u;
+        }
+    }
+    return EncodeThumbnailBmp(thumb);
+}
+
+const uint8_t* TZanScript::BandRedraws(int& count) const
+{
+    count = draw_.RedrawCountSize();
+    if (graphicTouched_ || reportAllBands_ || count == 0) {
+        count = 0;
+        return nullptr;
+    }
+    return draw_.RedrawCounts();
+}
+
+void TZanScript::UpdateCursorLayers(uint32_t elapsed)
+{
+    const TScriptRoutine* routine = thread_.CurrentRoutine();
+    const int state = routine ? routine->WaitState : 0;
+    const bool timed = routine && routine->WaitTime > 0;
+    const int mode = PlayModeValue;
+    std::string_view label = "*Default";
+    if (state == 3 && mode == 0) label = "*OnWait";
+    else if (state == 4 && !timed && mode == 0) label = "*OnClick";
+    else if (((state == 4 && !timed) || state == 8) && mode == 2) label = "*OnAuto";
+    else if (state == 7 && mode == 0) label = "*OnMessage";
+    else if (state == 8 && mode == 0) label = "*OnScroll";
+    else if (state == 9) label = "*OnButton";
+    else if (state == 10 && mode == 0) label = "*OnWave";
+    TImageLib& cursor = *cursors_[0];
+    if (!cursor.SetMotionByLabel(label, false)) cursor.SetMotionByLabel("*Default", false);
+    cursor.Update(&draw_, elapsed);
+    cursors_[1]->Update(&draw_, elapsed);
+    if (SceneSkipActive) sceneSkip_->Update(&draw_, elapsed);
+}
+
+void TZanScript::PointerPosition(int& x, int& y) const
+{
+    x = services_.Input ? services_.Input->PointerX() : 0;
+    y = services_.Input ? services_.Input->PointerY() : 0;
+}
+
+void TZanScript::DeclareBuiltInObjects()
+{
+    if (!objects_) return;
+    TValue& store = calc_.GameStore();
+    for (const TBuiltInObject& object : objects_->BuiltInObjects()) {
+        TArraySizes sizes;
+        sizes.D1 = object.count;
+        store.Declare(object.variable, object.kind, false, VariableReadable, ElementObject, 0, sizes);
+    }
 }
 
 platform::FrameView TZanScript::Graphic() const
@@ -92,6 +257,7 @@ platform::FrameView TZanScript::Graphic() const
 platform::MutableFrame TZanScript::MutableGraphic()
 {
     if (pixels_.empty()) return {};
+    graphicTouched_ = true;
     return {pixels_.data(), config_.ScreenWidth, config_.ScreenHeight, config_.ScreenWidth};
 }
 
@@ -107,6 +273,7 @@ bool TZanScript::Initialize(TZanScript* partner, TZanScriptServices services)
     if (!services_.ReadLog) reader_.OnLabelLine = nullptr;
     if (services_.EnsureSaveFolder && !services_.EnsureSaveFolder()) return false;
     random_.Seed(MillisecondSeed());
+    LoadSceneSkipOverlay();
     partner_ = partner;
     if (!partner_) {
         systemData_.emplace(config_.CodeKey);
@@ -118,11 +285,22 @@ bool TZanScript::Initialize(TZanScript* partner, TZanScriptServices services)
     return true;
 }
 
+void TZanScript::LoadSceneSkipOverlay()
+{
+    TGameData* data = config_.Images.data;
+    if (!data) return;
+    const char* debugSkip = "System\\etc\\DebugSkip.b";
+    sceneSkip_->Load(!data->ResolveName(debugSkip).empty() ? debugSkip : "System\\SceneSkip\\SceneSkip.b");
+}
+
 void TZanScript::Reset()
 {
     if (services_.OnReset) services_.OnReset();
     FrameEventLabel.clear();
     calc_.ResetVariables();
+    if (objects_) objects_->Reset();
+    for (auto& cursor : cursors_) cursor->Reset();
+    DeclareBuiltInObjects();
     reader_.Clear();
     reader_.ClearReplacements();
     path_.Clear();
@@ -133,6 +311,8 @@ void TZanScript::Reset()
     ActOnPartner = 0;
     LockFlags = AllLocks;
     CustomMask = 0x0FFFFFFF;
+    InputMask = DrawMask = 0xFFFFFF;
+    SceneSkipActive = false;
     PauseFrames = DropNextTime = ExtraTime = Clock = 0;
     block_.Reset();
     fileLogFilter_ = {};
@@ -140,7 +320,6 @@ void TZanScript::Reset()
     readLogSuppressed_ = false;
     heldTime_ = 0;
     clickCooldown_ = 0;
-    if (objects_) objects_->Reset();
 }
 
 void TZanScript::Report(std::string_view message)
@@ -211,6 +390,14 @@ TReturnValue TZanScript::EvaluateArgument(const TArguments& a, size_t i)
     return calc_.Evaluate(a[i], Level());
 }
 
+void TZanScript::ClearResults(bool strings, bool integers, bool objects)
+{
+    TValue& store = calc_.GameStore();
+    if (strings) store.ResetVariable("ResultStr", 0, true);
+    if (integers) store.ResetVariable("ResultInt", 0, true);
+    if (objects) store.ResetVariable("ResultObj", 0, true);
+}
+
 bool TZanScript::LabelLine(const TArguments& a)
 {
     if (a[0].size() <= 2 || a[0][0] != '@' || a[0][1] != '@') return false;
@@ -242,7 +429,7 @@ void TZanScript::SendToTargets(uint32_t code, const TArguments& a, std::string_v
         if (target.empty()) break;
         std::string kind = "none";
         const TDispatchResult result =
-            objects ? objects->Dispatch(target, code, a, kind) : TDispatchResult::NotFound;
+            objects ? objects->DispatchFrom(*this, target, code, a, kind) : TDispatchResult::NotFound;
         if (result == TDispatchResult::NotFound) {
             Report(std::string(msg::UndefinedObject) + target);
         } else if (result == TDispatchResult::UnknownCommand) {

@@ -7,6 +7,8 @@
 // Block, jump and global commands are handled here; every other command goes
 // to the current routine's target objects through TScriptObjects.
 #include "data/MTRandom.h"
+#include "graphics/ARGB8888CellDraw.h"
+#include "scene/ImageLib.h"
 #include "script/ScriptCallStack.h"
 #include "script/ScriptInput.h"
 #include "script/ScriptObjects.h"
@@ -47,6 +49,11 @@ struct TZanScriptConfig
     // The back buffer's size (the game's screen).
     int ScreenWidth = 0;
     int ScreenHeight = 0;
+    // The save thumbnail's size (ThumWidth, ThumHeight).
+    int ThumbnailWidth = 128;
+    int ThumbnailHeight = 96;
+    // What the cursor layers and the scene-skip overlay load through.
+    TImageLibContext Images;
 };
 
 // The engine services an interpreter is initialised with (any may be null).
@@ -76,6 +83,8 @@ public:
     static constexpr int NestingLimit = 64;
     static constexpr int32_t ClockLimit = 0x0FFFFFFF;
     static constexpr uint32_t AllLocks = 0x0FFFFFFF;
+    // The pass groups the scene is drawn with (1..11).
+    static constexpr uint32_t DrawGroups = 4094;
     enum : uint16_t {
         LockScreen = 1,
         LockSave = 2,
@@ -123,6 +132,37 @@ public:
     TZanReader& Reader() { return reader_; }
     TZanCalculation& Calculation() { return calc_; }
     TZanPath& Path() { return path_; }
+    TScriptObjects* Objects() const { return objects_; }
+
+    // --- What object command handlers use (TObjectCommandContext).
+    // Argument `i` of the command being executed, evaluated with its
+    // compiled form kept.
+    TReturnValue EvaluateArgument(const std::vector<std::string>& a, size_t i);
+    // Resets every element of "ResultStr", "ResultInt" and/or "ResultObj".
+    void ClearResults(bool strings, bool integers, bool objects);
+    void SetResultInt(int element, int32_t value);
+    void SetResultStr(int element, std::string_view value);
+    // The pointer in game pixels ((0, 0) without input).
+    void PointerPosition(int& x, int& y) const;
+
+    // --- The scene: the two cursor layers (0 the cursor, 1 the system
+    // cursor), the scene-skip overlay and the frame compositor.
+    TImageLib& CursorLayer(int index) { return *cursors_[index == 1 ? 1 : 0]; }
+    TImageLib& SceneSkipLayer() { return *sceneSkip_; }
+    TARGB8888CellDraw& CellDraw() { return draw_; }
+    // Set while a save's body is read back: elements then only record
+    // what they are to show until the restore.
+    const bool* LoadingSaveFlag() const { return &loadingSave_; }
+    // The cursor layers' part of the object update: the first plays the
+    // motion of the current wait, then both advance.
+    void UpdateCursorLayers(uint32_t elapsed);
+    // Renders the scene at the compositor's size into the back buffer:
+    // cursor layers (with `overlays`, not in view mode), then the objects
+    // of `groupMask`.
+    void RenderScene(const TRenderOptions& options, uint32_t groupMask);
+    // The scene at the thumbnail size with the thumbnail group mask, as the
+    // 15-bit bitmap file of a save; empty without a screen.
+    std::vector<uint8_t> ThumbnailBitmap();
     TScriptThread& Thread() { return thread_; }
     TScriptRoutine& CurrentRoutine();
     TMTRandom& Random() { return random_; }
@@ -139,6 +179,7 @@ public:
         Tick(elapsed, inputEnabled, runScript);
     }
     void Render(const TRenderOptions& options) override;
+    std::vector<uint8_t> SceneBitmap(const TRenderOptions& options) override;
     platform::FrameView Graphic() const override;
     platform::MutableFrame MutableGraphic() override;
     platform::FrameView ContextImage() const override { return Graphic(); }
@@ -176,6 +217,7 @@ public:
     std::string CurrentFile() const override { return reader_.CurrentFileName(); }
     std::string CurrentLabel() const override { return reader_.CurrentLabelName(); }
     TScriptPosition Position() const override;
+    const uint8_t* BandRedraws(int& count) const override;
 
     // State the engine and the system commands read and set.
     uint32_t ActOnPartner = 0;
@@ -193,6 +235,11 @@ public:
     uint32_t LockFlags = AllLocks;
     uint32_t CustomMask = 0x0FFFFFFF;
     uint32_t CustomCheckMask = 0;
+    // Compared with the elements' input and output masks.
+    uint32_t InputMask = 0xFFFFFF;
+    uint32_t DrawMask = 0xFFFFFF;
+    // A scene skip runs: the scene-skip overlay is all that is drawn.
+    bool SceneSkipActive = false;
 
 private:
     using TArguments = std::vector<std::string>;
@@ -211,9 +258,10 @@ private:
     };
     static constexpr size_t ParseCacheLimit = 16384;
     TParsedCommand& Parse(std::string_view text);
-    // Argument `i` of the command being executed, evaluated with its
-    // compiled form kept.
-    TReturnValue EvaluateArgument(const TArguments& a, size_t i);
+    void DeclareBuiltInObjects();
+    void LoadSceneSkipOverlay();
+    void RecordScene(TARGB8888CellDraw& draw, bool overlays, uint32_t groupMask);
+    void CopyBackBuffer();
 
     // Counts nested event labels and "\exop" texts; beyond NestingLimit it
     // reports and refuses.
@@ -235,6 +283,7 @@ private:
     void WriteBody(TMemoryStream& out);
     bool ReadBody(TMemoryStream& in);
     bool ReadBodyElements(TMemoryStream& in);
+    void RestoreScene();
     void FillBlock();
     void TakeBlock();
     std::string SavePath(std::string_view file) const;
@@ -288,8 +337,6 @@ private:
     std::string FileArgument(std::string_view argument);
     void FileExists(const TArguments& a);
     void ResetResults();
-    void SetResultInt(int element, int32_t value);
-    void SetResultStr(int element, std::string_view value);
     void TakeResults(TScriptBlockBaseResult& results);
     void RestoreResults(const TScriptBlockBaseResult& results);
     void DropLocalsAbove(int routineCount);
@@ -313,6 +360,11 @@ private:
     bool initialised_ = false;
     bool readLogSuppressed_ = false;
     std::vector<uint32_t> pixels_;
+    bool loadingSave_ = false;
+    bool graphicTouched_ = false, reportAllBands_ = false;
+    TARGB8888CellDraw draw_;
+    std::array<std::unique_ptr<TImageLib>, 2> cursors_;
+    std::unique_ptr<TImageLib> sceneSkip_;
     std::unordered_map<std::string, std::unique_ptr<TParsedCommand>, TextHash, std::equal_to<>> parsed_;
     int executing_ = 0;
     TParsedCommand* current_ = nullptr;

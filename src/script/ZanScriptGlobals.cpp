@@ -355,7 +355,14 @@ bool TZanScript::VariableCommand(uint32_t code, const TArguments& a)
             if (!calc_.Assign(a[1], Level(), second) || !calc_.Assign(a[2], Level(), first))
                 Report(std::string(msg::SwapFailed) + a[1] + "/" + a[2]);
         } else if (first.Kind == TValueKind::Object) {
-            Report(std::string(msg::NotAvailable) + a[0]);
+            const TSwapResult result =
+                objects_ ? objects_->SwapObjects(first.Text, second.Text) : TSwapResult::NotAvailable;
+            if (result == TSwapResult::KindsDiffer)
+                Report(std::string(msg::KindDiffers) + a[1]);
+            else if (result == TSwapResult::Failed)
+                Report(std::string(msg::SwapFailed) + a[1] + "/" + a[2]);
+            else if (result == TSwapResult::NotAvailable)
+                Report(std::string(msg::NotAvailable) + a[0]);
         } else {
             Report(std::string(msg::SwapFailed) + a[1] + "/" + a[2]);
         }

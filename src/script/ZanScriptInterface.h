@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tsukimi {
 
@@ -32,6 +33,10 @@ struct TRenderOptions
     bool Interlace = false;
     bool Overlays = true;
     int32_t MaximumZ = 0x20000;
+    // A view over the scene: every cell is moved by the offset, then scaled
+    // about the top-left corner.
+    double OffsetX = 0, OffsetY = 0;
+    double ScaleX = 1, ScaleY = 1;
 };
 
 // Services of the engine system that an interpreter reaches back to.
@@ -56,6 +61,8 @@ public:
     // advance (a skipped frame).
     virtual void Step(uint32_t elapsed, bool inputEnabled, bool runScript) = 0;
     virtual void Render(const TRenderOptions& options) = 0;
+    // Renders the scene and answers it as a BMP file (empty: no scene).
+    virtual std::vector<uint8_t> SceneBitmap(const TRenderOptions& /*options*/) { return {}; }
 
     // The back buffer of the last render (null pixels: none yet).
     virtual platform::FrameView Graphic() const = 0;

@@ -10,6 +10,8 @@
 #include "script/SaveElementDefaults.h"
 #include "script/ZanSaveData.h"
 
+#include <exception>
+
 namespace tsukimi {
 
 namespace {
@@ -54,13 +56,14 @@ void TZanScript::TakeBlock()
 
 void TZanScript::WriteBody(TMemoryStream& out)
 {
+    if (objects_) objects_->StoreAll();
+    for (auto& cursor : cursors_) cursor->StoreState();
     thread_.SaveToStream(out);
     reader_.SaveState(&out);
     path_.SaveState(out);
     WriteResetBacklogState(out);
     WriteResetSoundState(out);
-    WriteResetImageElementState(out); // the first cursor layer
-    WriteResetImageElementState(out); // the second
+    for (auto& cursor : cursors_) cursor->SaveToStream(out);
     WriteResetGraphicsState(out);
     WriteResetKeyMapState(out);
     WriteResetCameraState(out);
@@ -82,8 +85,9 @@ bool TZanScript::ReadBodyElements(TMemoryStream& in)
 {
     if (!thread_.LoadFromStream(in) || !reader_.LoadState(&in)) return false;
     path_.LoadState(in);
-    if (!SkipBacklogState(in) || !SkipSoundState(in) || !SkipImageElementState(in) ||
-        !SkipImageElementState(in) || !SkipGraphicsState(in) || !SkipKeyMapState(in) ||
+    if (!SkipBacklogState(in) || !SkipSoundState(in)) return false;
+    for (auto& cursor : cursors_) cursor->LoadFromStream(in);
+    if (!SkipGraphicsState(in) || !SkipKeyMapState(in) ||
         !SkipCameraState(in) || !SkipMovieState(in) || !SkipTextInputState(in))
         return false;
     if (!calc_.GameStore().LoadFromStream(in) || !calc_.LocalStore().LoadFromStream(in)) return false;
@@ -103,11 +107,24 @@ bool TZanScript::ReadBodyElements(TMemoryStream& in)
 bool TZanScript::ReadBody(TMemoryStream& in)
 {
     Reset();
+    bool read = false;
+    loadingSave_ = true;
+    // A short stream, or a kept image in an element block that does not
+    // decode, fails the whole body.
     try {
-        return ReadBodyElements(in);
-    } catch (const StreamError&) {
-        return false;
+        read = ReadBodyElements(in);
+    } catch (const std::exception&) {
+        read = false;
     }
+    loadingSave_ = false;
+    if (read) RestoreScene();
+    return read;
+}
+
+void TZanScript::RestoreScene()
+{
+    for (auto& cursor : cursors_) cursor->Restore();
+    if (objects_) objects_->RestoreAll();
 }
 
 // --- Save files -------------------------------------------------------------------
@@ -120,6 +137,7 @@ TZanSaveData TZanScript::MakeSave()
     TZanSaveData save(config_.CodeKey);
     save.SetBody(body);
     save.SetHeader(descriptions_);
+    save.SetThumbnailBytes(ThumbnailBitmap());
     save.SetDate(services_.Now ? services_.Now() : 0.0);
     return save;
 }

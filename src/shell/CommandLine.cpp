@@ -35,6 +35,10 @@ const char* CommandLineUsage()
            "  --input FILE       scripted input: lines 'FRAME EVENT ARGS'\n"
            "  --dump-vars FILE   write the game thread's system and game variables\n"
            "                     as JSON (UTF-8) at exit\n"
+           "  --frame-hashes FILE\n"
+           "                     write 'FRAME HASH' for every presented frame at exit\n"
+           "                     (SHA-256 of the frame's opaque 0xAARRGGBB pixels)\n"
+           "  --snapshot N:FILE  write frame N as PNG (may be given several times)\n"
            "  --help             this text\n";
 }
 
@@ -71,6 +75,18 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
         } else if (arg == "--dump-vars") {
             if (!value(out.DumpVars) || out.DumpVars.empty())
                 return fail("--dump-vars needs a file name");
+        } else if (arg == "--frame-hashes") {
+            if (!value(out.FrameHashes) || out.FrameHashes.empty())
+                return fail("--frame-hashes needs a file name");
+        } else if (arg == "--snapshot") {
+            std::string text;
+            TSnapshotOption snapshot;
+            const size_t colon = value(text) ? text.find(':') : std::string::npos;
+            if (colon == std::string::npos || !ParseUnsigned(text.substr(0, colon), snapshot.Frame) ||
+                colon + 1 >= text.size())
+                return fail("--snapshot needs FRAME:FILE");
+            snapshot.File = text.substr(colon + 1);
+            out.Snapshots.push_back(std::move(snapshot));
         } else if (arg == "--input") {
             if (!value(out.InputFile) || out.InputFile.empty())
                 return fail("--input needs a file name");

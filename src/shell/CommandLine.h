@@ -1,8 +1,10 @@
 #pragma once
 // The engine's own command line:
 //   tsukimi [--headless] [--frames N] [--screenshot FILE] [--input FILE]
-//           [--dump-vars FILE] [GAME_DIR]
+//           [--dump-vars FILE] [--frame-hashes FILE] [--snapshot N:FILE ...]
+//           [GAME_DIR]
 #include "platform/Events.h"
+#include "shell/FrameRecorder.h"
 
 #include <cstdint>
 #include <map>
@@ -20,6 +22,9 @@ struct TCommandLine
     std::string Screenshot;
     std::string InputFile;
     std::string DumpVars;
+    // Replay records: every presented frame's hash, and PNGs of chosen frames.
+    std::string FrameHashes;
+    std::vector<TSnapshotOption> Snapshots;
     bool Help = false;
 };
 

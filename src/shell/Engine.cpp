@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "shell/CommandLine.h"
 #include "shell/Form1.h"
+#include "shell/FrameRecorder.h"
 #include "data/TextHelpers.h"
 #include "shell/TextUtil.h"
 #include "shell/VariableDump.h"
@@ -63,6 +64,21 @@ std::string DumpVariables(TZanSystem& system)
     return VariablesAsJson(calc.SystemStore(), calc.GameStore());
 }
 
+// The hash file and the snapshots' problems; false after any problem.
+bool WriteReplayRecords(const TCommandLine& options, const TFrameRecorder& recorder)
+{
+    bool ok = true;
+    for (const auto& problem : recorder.Problems()) {
+        std::fprintf(stderr, "tsukimi: %s\n", problem.c_str());
+        ok = false;
+    }
+    if (!options.FrameHashes.empty() && !WriteTextFile(options.FrameHashes, recorder.HashText())) {
+        std::fprintf(stderr, "tsukimi: %s: cannot write the frame hashes\n", options.FrameHashes.c_str());
+        ok = false;
+    }
+    return ok;
+}
+
 } // namespace
 
 int RunEngine(const std::vector<std::string>& args, const char* argv0)
@@ -100,6 +116,8 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
     if (!guard)
         return 0;
 
+    // Outlives the platform, whose presenter may report to it.
+    TFrameRecorder recorder(!options->FrameHashes.empty(), options->Snapshots);
     std::unique_ptr<platform::Platform> platform;
     if (options->Headless) {
         platform = platform::CreateHeadlessPlatform(gameDir);
@@ -109,6 +127,10 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
             std::fprintf(stderr, "tsukimi: cannot open the window: %s\n", error.c_str());
             return 1;
         }
+    }
+    if (recorder.Wanted()) {
+        platform->presenter = std::make_unique<TRecordingPresenter>(std::move(platform->presenter), recorder);
+        run.FrameDone = [&recorder](uint64_t frame) { recorder.EndFrame(frame); };
     }
     TForm1 form(*platform);
     std::string dump;
@@ -121,6 +143,8 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
     }
     const int status = form.Run(run);
     if (status == 0 && !options->Screenshot.empty() && !WriteScreenshot(options->Screenshot, form))
+        return 1;
+    if (status == 0 && recorder.Wanted() && !WriteReplayRecords(*options, recorder))
         return 1;
     if (!options->DumpVars.empty()) {
         if (!dumped) {

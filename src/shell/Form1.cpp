@@ -392,8 +392,11 @@ int TForm1::Run(const TRunOptions& options)
         if (closed_ || halted_)
             break;
         AppIdle();
-        if (bootState_ == 1)
+        if (bootState_ == 1) {
+            if (options.FrameDone)
+                options.FrameDone(ticks);
             ++ticks;
+        }
         if (options.Frames && ticks >= *options.Frames) {
             // Close without asking, as a quitting tick does; a close the game
             // keeps refusing ends after a grace period all the same.

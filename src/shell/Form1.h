@@ -46,6 +46,9 @@ struct TRunOptions
     std::optional<uint64_t> Frames;
     TScriptedInput Input;
     bool KeepFrames = false;
+    // Called after each pass of the loop once the engine is booted, with the
+    // pass's 0-based number (the frame numbers of `Input`).
+    std::function<void(uint64_t)> FrameDone;
 };
 
 class TForm1

@@ -3,6 +3,9 @@
 #include "shell/ZanSystem.h"
 
 #include "data/GameData.h"
+#include "graphics/ARGB8888Manager.h"
+#include "objects/ZanObjectManager.h"
+#include "scene/MotionDataManager.h"
 #include "platform/LocalTime.h"
 #include "script/SaveDate.h"
 #include "script/ZanScript.h"
@@ -10,6 +13,8 @@
 #include "shell/MessageTable.h"
 #include "shell/SystemData.h"
 #include "shell/SystemDialogs.h"
+
+#include <algorithm>
 
 namespace tsukimi {
 
@@ -20,7 +25,8 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
     const auto& settings = env_.Settings;
     if (!scriptSource_) scriptSource_ = std::make_unique<TGameDataScriptSource>(*env_.Data);
     if (!inputActions_) inputActions_ = std::make_unique<TInputActions>(input_);
-    scriptObjects_.push_back(std::make_unique<TNullScriptObjects>());
+    const TImageLibContext images = SceneContext();
+    scriptObjects_.push_back(MakeObjectManager(images));
 
     TZanScriptConfig config;
     config.Settings.OldStringWordEnable = settings.Game.OldStringWordEnable;
@@ -31,6 +37,9 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
     config.CodeKey = static_cast<uint32_t>(settings.Game.CodeKey);
     config.ScreenWidth = settings.Game.ScreenWidth;
     config.ScreenHeight = settings.Game.ScreenHeight;
+    config.Images = images;
+    config.ThumbnailWidth = settings.Game.ThumWidth;
+    config.ThumbnailHeight = settings.Game.ThumHeight;
     auto script = std::make_unique<TZanScript>(name, scriptSource_.get(), this,
                                                scriptObjects_.back().get(), config);
 
@@ -59,6 +68,41 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
     auto* partner = dynamic_cast<TZanScript*>(parent);
     if (!script->Initialize(partner, std::move(services))) return nullptr;
     return script;
+}
+
+// What the scene elements of both interpreters load through: the game data
+// and the shared image and motion-data caches.
+TImageLibContext TZanSystem::SceneContext()
+{
+    if (!imageCache_) {
+        const int budget = std::max(env_.Settings.User.CacheSize, 0);
+        imageCache_ = std::make_unique<TARGB8888Manager>(static_cast<uint64_t>(budget));
+    }
+    if (!motionData_) motionData_ = std::make_unique<TMotionDataManager>();
+    TImageLibContext images;
+    images.data = env_.Data;
+    images.images = imageCache_.get();
+    images.animation.images = imageCache_.get();
+    images.animation.motionData = motionData_.get();
+    const TObjectEnvironment defaults;
+    images.streamChannels = defaults.streamChannels;
+    images.effectChannels = defaults.effectChannels;
+    return images;
+}
+
+// One object manager per interpreter. With "\srct" on, the system thread
+// sends its commands to its partner's (the game thread's) objects.
+std::unique_ptr<TScriptObjects> TZanSystem::MakeObjectManager(const TImageLibContext& images)
+{
+    TObjectEnvironment objects;
+    objects.screenWidth = env_.Settings.Game.ScreenWidth;
+    objects.screenHeight = env_.Settings.Game.ScreenHeight;
+    objects.images = images;
+    objects.mouseButtons = [this] {
+        return input_.ButtonDown(platform::MouseButton::Left) ? uint32_t{TImageLib::MouseButtonBit}
+                                                              : 0u;
+    };
+    return std::make_unique<TZanObjectManager>(std::move(objects));
 }
 
 // The engine side of an interpreter reset: nothing to clear until the

@@ -23,6 +23,9 @@ namespace tsukimi {
 class TDirectXPack;
 class TScriptInputSource;
 class TScriptObjects;
+struct TImageLibContext;
+class TARGB8888Manager;
+class TMotionDataManager;
 class TScriptSource;
 class TGameData;
 class TMessageTable;
@@ -92,6 +95,8 @@ public:
 
     bool VirtualFileExists(std::string_view name);
     std::optional<std::vector<uint8_t>> VirtualFileLoad(std::string_view name);
+    std::optional<std::vector<uint8_t>> RenderThreadImage(std::string_view lowerName);
+    std::optional<std::vector<uint8_t>> SaveThumbnailImage(std::string_view lowerName);
 
     void ReportScriptError(std::string_view message) override;
 
@@ -144,6 +149,9 @@ private:
     void ClearScriptErrorFlag();
     std::unique_ptr<TZanScriptInterface> MakeInterpreter(const std::string& name,
                                                          TZanScriptInterface* parent);
+    TImageLibContext SceneContext();
+    std::unique_ptr<TScriptObjects> MakeObjectManager(const TImageLibContext& images);
+
     void ResetDrawingState();
     void UpdateTitle(uint32_t interval, uint32_t target);
     void TogglePlayMode(int mode);
@@ -167,6 +175,9 @@ private:
     // What the interpreters are built over; they outlive both.
     std::unique_ptr<TScriptSource> scriptSource_;
     std::unique_ptr<TScriptInputSource> inputActions_;
+    // The image and motion-data caches the scene elements share.
+    std::unique_ptr<TARGB8888Manager> imageCache_;
+    std::unique_ptr<TMotionDataManager> motionData_;
     std::vector<std::unique_ptr<TScriptObjects>> scriptObjects_;
     std::unique_ptr<TZanScriptInterface> gameScript_;
     std::unique_ptr<TZanScriptInterface> systemScript_;

@@ -175,6 +175,51 @@ TEST_F(EvaluatorTest, IntegerTextsOfVariablesWhereTheyAreUsed)
     EXPECT_EQ(calc.Evaluate("x", 0).Text, "6");
 }
 
+// Integer-only expressions run on numbers alone; whatever that cannot do
+// (a string or locked variable, a computed assignment target) goes the
+// checked way, with its conversions and messages, and changes nothing first.
+TEST_F(EvaluatorTest, IntegerExpressionsMeetStringsLocksAndBadTargets)
+{
+    Declare("ro", ElementInteger);
+    ASSERT_TRUE(calc.DeclareVariable("wo", "", false, VariableWritable, StoreGame, ElementInteger, 0));
+    ASSERT_TRUE(calc.DeclareVariable("fixed", "", false, VariableReadable, StoreGame,
+                                     ElementInteger, 0));
+    calc.Assign("s", 0, TReturnValue::String("7"));
+    EXPECT_EQ(calc.Evaluate("s+1", 0).Text, "71") << "a string operand joins";
+    EXPECT_EQ(calc.Evaluate("x=s-1", 0).Number, 1);
+    EXPECT_EQ(Int("x"), 6);
+    EXPECT_EQ(calc.Evaluate("s=x*2", 0).Number, 1);
+    EXPECT_EQ(calc.ResolveToken("s", 0).Text, "12");
+
+    log.messages.clear();
+    EXPECT_TRUE(calc.Evaluate("wo+1", 0).IsInvalid());
+    EXPECT_TRUE(log.Has(kReadLocked + "wo")) << "a write-only variable is not read";
+    log.messages.clear();
+    EXPECT_TRUE(calc.Evaluate("fixed=x+1", 0).IsInvalid());
+    EXPECT_TRUE(log.Has(kWriteLocked + "fixed"));
+    EXPECT_EQ(Int("fixed"), 0);
+    log.messages.clear();
+    EXPECT_TRUE(calc.Evaluate("(x+1)=3", 0).IsInvalid());
+    EXPECT_TRUE(log.Has(kWrongExpression));
+    EXPECT_EQ(Int("x"), 6);
+
+    const Case cases[] = {
+        {"x=-2147483647-1", TValueKind::Integer, 1, "1"},
+        {"x/-1", TValueKind::Integer, -2147483647 - 1, "-2147483648"},
+        {"x%0", TValueKind::Integer, 0, "0"},
+        {"y<<33", TValueKind::Integer, 4, "4"},
+        {"-y*y", TValueKind::Integer, -4, "-4"},
+        {"y>=2&&x<0", TValueKind::Integer, 1, "1"},
+        {"x1F", TValueKind::Integer, 0, "0"},
+    };
+    for (const Case& c : cases) {
+        const TReturnValue v = calc.Evaluate(c.expression, 0);
+        EXPECT_EQ(v.Kind, c.kind) << c.expression;
+        EXPECT_EQ(v.Number, c.number) << c.expression;
+        EXPECT_EQ(v.Text, c.text) << c.expression;
+    }
+}
+
 TEST_F(EvaluatorTest, IncrementsApplyWhileTokenising)
 {
     EXPECT_EQ(calc.Evaluate("x++", 0).Number, 6);

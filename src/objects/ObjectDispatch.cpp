@@ -1,0 +1,66 @@
+#include "objects/ObjectDispatch.h"
+
+#include "objects/CommonVisualCommands.h"
+#include "objects/ObjectDataServices.h"
+#include "objects/ObjectDataVisual.h"
+#include "objects/ObjectKinds.h"
+#include "objects/PathCommands.h"
+#include "objects/ZanObjectManager.h"
+#include "script/CommandCodes.h"
+#include "script/ZanScript.h"
+
+namespace tsukimi {
+
+namespace {
+
+// "\\mem": the comment lines of the element's animation into a list.
+void CopyMemo(const TObjectCommandSite& site, const TImageLib& element, const TCommandTokens& tokens)
+{
+    const TReturnValue target = site.context.Argument(tokens, 1);
+    auto* list = dynamic_cast<TZanObjectDataStringList*>(site.objects.FindObject(target.Text, true));
+    if (!list) {
+        site.context.Report(MemoNeedsList);
+        return;
+    }
+    list->Lines() = AnimationMemoLines(element);
+}
+
+bool VisualChain(const TObjectCommandSite& site, TZanObjectDataCustom& object, uint32_t code,
+                 const TCommandTokens& tokens)
+{
+    auto* visual = dynamic_cast<TZanObjectDataVisual*>(&object);
+    if (!visual) return false;
+    if (code == PackCommand("mem")) {
+        CopyMemo(site, visual->Element(), tokens);
+        return true;
+    }
+    return RunCommonVisualCommand(site.context, visual->Element(), object.View(), site.screen.width,
+                                  site.screen.height, code, tokens);
+}
+
+} // namespace
+
+bool RunObjectCommand(const TObjectCommandSite& site, TZanObjectDataCustom& object, uint32_t code,
+                      const TCommandTokens& tokens)
+{
+    switch (object.Kind()) {
+    case kinds::Img:
+    case kinds::SImg:
+    case kinds::Msg:
+    case kinds::Btn:
+    case kinds::SBtn:
+    case kinds::Csr:
+    case kinds::SCsr:
+        // Message and button commands follow the common ones once those
+        // elements exist.
+        return VisualChain(site, object, code, tokens);
+    case kinds::Path:
+        return RunPathCommand(site.context, site.owner.Path(), code, tokens);
+    case kinds::Tcp:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace tsukimi

@@ -1,0 +1,101 @@
+#pragma once
+// An interpreter with a real object manager over in-memory scripts, on a
+// 64 x 48 screen, for the object tests.
+#include "objects/ObjectDataVisual.h"
+#include "objects/ObjectKinds.h"
+#include "objects/ZanObjectManager.h"
+#include "script/ZanScript.h"
+#include "script/ScriptFakes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tsukimi::testing {
+
+class ErrorHost : public TZanScriptHost
+{
+public:
+    std::vector<std::string> errors;
+    void ReportScriptError(std::string_view message) override { errors.emplace_back(message); }
+    bool Has(std::string_view text) const
+    {
+        return std::find(errors.begin(), errors.end(), text) != errors.end();
+    }
+    int CountOf(std::string_view text) const
+    {
+        return static_cast<int>(std::count(errors.begin(), errors.end(), text));
+    }
+};
+
+class PointerInput : public TScriptInputSource
+{
+public:
+    std::deque<TInputAction> actions;
+    int x = 0, y = 0;
+    TInputAction NextAction() override
+    {
+        if (actions.empty()) return {};
+        TInputAction action = actions.front();
+        actions.pop_front();
+        return action;
+    }
+    int PointerX() const override { return x; }
+    int PointerY() const override { return y; }
+};
+
+// One interpreter ("GameThread" or another name) with its own manager.
+struct ScriptedScene
+{
+    static constexpr int Width = 64, Height = 48;
+
+    explicit ScriptedScene(MapSource& source, std::string name = "GameThread",
+                           ScriptedScene* partner = nullptr, int height = Height)
+    {
+        TObjectEnvironment environment;
+        environment.screenWidth = Width;
+        environment.screenHeight = height;
+        objects = std::make_unique<TZanObjectManager>(environment);
+        TZanScriptConfig config;
+        config.ScreenWidth = Width;
+        config.ScreenHeight = height;
+        script = std::make_unique<TZanScript>(name, &source, &host, objects.get(), config);
+        TZanScriptServices services;
+        services.Input = &input;
+        EXPECT_TRUE(script->Initialize(partner ? partner->script.get() : nullptr, services));
+    }
+    void Go(std::string_view label = "@@main", std::string_view file = "test.s")
+    {
+        script->ExecuteLine("\\go," + std::string(label) + ",\"" + std::string(file) + "\"");
+    }
+    void Tick(uint32_t ms = 16, int frames = 1)
+    {
+        for (int i = 0; i < frames; ++i) script->Tick(ms, true, true);
+    }
+    int32_t Int(std::string_view expression) { return script->Evaluate(expression).Number; }
+    std::string Str(std::string_view expression) { return script->Evaluate(expression).Text; }
+    TImageLib& Element(std::string_view objectName)
+    {
+        auto* visual = dynamic_cast<TZanObjectDataVisual*>(objects->FindObject(objectName, true));
+        EXPECT_NE(visual, nullptr) << objectName;
+        static TImageLib none;
+        return visual ? visual->Element() : none;
+    }
+    uint32_t Pixel(int x, int y) const
+    {
+        const platform::FrameView frame = script->Graphic();
+        return frame.pixels[static_cast<size_t>(y) * static_cast<size_t>(frame.stride) +
+                            static_cast<size_t>(x)];
+    }
+
+    ErrorHost host;
+    PointerInput input;
+    std::unique_ptr<TZanObjectManager> objects;
+    std::unique_ptr<TZanScript> script;
+};
+
+} // namespace tsukimi::testing

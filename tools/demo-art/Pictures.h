@@ -1,0 +1,24 @@
+#pragma once
+// The demo game's pictures, each drawn from simple shapes.
+#include "Canvas.h"
+
+namespace demoart {
+
+// The click-wait cursor, 16 x 16.
+TCanvas Cursor();
+// The small character of character.json: body 64 x 96 and eyes 24 x 8.
+TCanvas SmallBody();
+TCanvas SmallEyes(bool open);
+
+// The scene's stills, screen-sized (1280 x 720): the title, and the garden
+// by the veranda at dusk and at night.
+TCanvas Title();
+TCanvas Garden(bool night);
+
+// The two characters of the first scene, 256 x 384 each, and their eyes
+// (96 x 32, placed at 80, 100).
+enum class TPerson { Tsuki, Kaede };
+TCanvas PersonBody(TPerson person);
+TCanvas PersonEyes(TPerson person, bool open);
+
+} // namespace demoart
