@@ -353,6 +353,9 @@ bool TImageLib::HitTest(uint32_t inputMask, int x, int y)
 {
     if ((inputMask & inputMask_) == 0) return false;
     if (hitOverride_) return hitOverride_(x, y);
+    // Hit areas are recorded only while the element is drawn: a hidden
+    // element must not answer with the areas of its last shown frame.
+    if (!drawn_) return false;
     return !HitTestAreas(*animation_, x, y).empty();
 }
 

@@ -293,6 +293,8 @@ TEST_F(Element, HitTestFollowsZoomAndAnchor)
     EXPECT_FALSE(element->HitTest(All, 38, 50));
     EXPECT_FALSE(element->HitTest(All, 50, 72));
     EXPECT_FALSE(element->HitTest(0x100, 50, 50)); // outside the input mask
+    element->Hide();
+    EXPECT_FALSE(element->HitTest(All, 50, 50)) << "a hidden element keeps no hit areas";
 }
 
 TEST_F(Element, HitTestOnAnElementRotatedByItsLayer)
