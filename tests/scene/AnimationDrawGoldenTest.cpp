@@ -12,7 +12,7 @@ using testing::TGoldenImage;
 
 TEST(GoldenFrame, MismatchNamesTheFirstDifferingPixelAndWritesBothFrames)
 {
-    const std::string folder = "golden_selftest";
+    const std::string folder = "golden_selftest_mismatch";
     const std::filesystem::path dir = testing::GoldenOutputDir(folder);
     std::filesystem::remove_all(dir);
     TGoldenImage expected(6, 4, 0xFF000000);
@@ -39,17 +39,17 @@ TEST(GoldenFrame, ToleranceAndSize)
     TGoldenImage expected(2, 2, 0xFF102030);
     TGoldenImage near = expected;
     near.Set(1, 1, 0xFF112131);
-    EXPECT_TRUE(testing::MatchesExpected(near, expected, "golden_selftest", "near", 1));
-    EXPECT_FALSE(testing::MatchesExpected(near, expected, "golden_selftest", "near", 0));
-    EXPECT_FALSE(testing::MatchesExpected(TGoldenImage(2, 3), expected, "golden_selftest", "size"));
-    std::filesystem::remove_all(testing::GoldenOutputDir("golden_selftest"));
+    EXPECT_TRUE(testing::MatchesExpected(near, expected, "golden_selftest_tolerance", "near", 1));
+    EXPECT_FALSE(testing::MatchesExpected(near, expected, "golden_selftest_tolerance", "near", 0));
+    EXPECT_FALSE(testing::MatchesExpected(TGoldenImage(2, 3), expected, "golden_selftest_tolerance", "size"));
+    std::filesystem::remove_all(testing::GoldenOutputDir("golden_selftest_tolerance"));
 }
 
 TEST(GoldenFrame, MissingGoldenFails)
 {
     if (std::getenv("TSUKIMI_UPDATE_GOLDEN")) GTEST_SKIP() << "update mode writes goldens";
-    EXPECT_FALSE(testing::MatchesGolden(TGoldenImage(2, 2), "golden_selftest", "no_such_golden"));
-    std::filesystem::remove_all(testing::GoldenOutputDir("golden_selftest"));
+    EXPECT_FALSE(testing::MatchesGolden(TGoldenImage(2, 2), "golden_selftest_missing", "no_such_golden"));
+    std::filesystem::remove_all(testing::GoldenOutputDir("golden_selftest_missing"));
 }
 
 } // namespace
