@@ -5,8 +5,6 @@
 #include "objects/CommonVisualCommandsCall.h"
 #include "scene/ImageLib.h"
 
-#include <cmath>
-#include <limits>
 
 namespace tsukimi {
 

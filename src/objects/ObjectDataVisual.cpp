@@ -1,10 +1,8 @@
 #include "objects/ObjectDataVisual.h"
 #include "graphics/ARGB8888CellDraw.h"
 
-#include <cmath>
 #include <cstdio>
 #include <exception>
-#include <limits>
 
 namespace tsukimi {
 

@@ -7,20 +7,17 @@
 // ctest (`ctest -R demo.replay`), which hands its folder over in
 // TSUKIMI_DEMO_GAME. With TSUKIMI_UPDATE_REPLAY=1 the run writes the
 // expected files into the source tree instead of checking them.
+#include "support/EngineProcess.h"
 #include "support/GoldenFrame.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <spawn.h>
-#include <sys/wait.h>
 
-extern char** environ;
 
 #ifndef TSUKIMI_TEST_SOURCE_DIR
 #define TSUKIMI_TEST_SOURCE_DIR "."
@@ -58,29 +55,6 @@ std::string ReadFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-int RunEngine(const std::vector<std::string>& args, const std::string& errFile)
-{
-    std::string exe = Env("TSUKIMI_BIN", "build/bin") + "/tsukimi";
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv = {exe.data()};
-    for (auto& a : copy)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    int result = -1;
-    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return result;
 }
 
 // "FRAME HASH" lines; '#' lines are comments.
@@ -156,7 +130,7 @@ TEST(DemoReplay, FirstSceneMatchesItsFrameHashesAndSnapshots)
     }
     args.push_back(game.Str());
     const std::string errFile = (scratch.Path() / "stderr.txt").string();
-    ASSERT_EQ(RunEngine(args, errFile), 0) << ReadFile(errFile);
+    ASSERT_EQ(testing::WaitForExit(testing::SpawnEngine(args, errFile)), 0) << ReadFile(errFile);
     const std::string scriptErrors = ReadFile(game.Path() / "ERRORLOG.txt");
 
     const auto actual = ParseHashes(ReadFile(hashFile));

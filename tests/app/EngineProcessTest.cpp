@@ -1,29 +1,22 @@
 // Runs the engine binary the way players and tools do.
+#include "support/EngineProcess.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 
+using tsukimi::testing::BuiltProgram;
+using tsukimi::testing::SpawnEngine;
 using tsukimi::testing::TempDir;
-
-std::string Engine()
-{
-    const char* bin = std::getenv("TSUKIMI_BIN");
-    return std::string(bin ? bin : "build/bin") + "/tsukimi";
-}
+using tsukimi::testing::WaitForExit;
 
 struct Result
 {
@@ -31,46 +24,14 @@ struct Result
     std::string err;
 };
 
-pid_t Spawn(const std::vector<std::string>& args, const std::string& errFile)
-{
-    std::vector<char*> argv;
-    std::string exe = Engine();
-    argv.push_back(exe.data());
-    std::vector<std::string> copy = args;
-    for (auto& a : copy)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-int Wait(pid_t pid)
-{
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 Result RunEngine(const std::vector<std::string>& args, const TempDir& scratch)
 {
     const std::string errFile = (scratch.Path() / "stderr.txt").string();
     Result r;
-    r.status = Wait(Spawn(args, errFile));
+    r.status = WaitForExit(SpawnEngine(args, errFile));
     std::ifstream in(errFile);
     r.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return r;
-}
-
-std::string Tool()
-{
-    const char* bin = std::getenv("TSUKIMI_BIN");
-    return std::string(bin ? bin : "build/bin") + "/tsukimi-pack";
 }
 
 // A game folder whose one pack holds a small game definition and `startup`.
@@ -79,7 +40,7 @@ void MakeGame(const TempDir& dir, const std::string& startup = "@@reset\r\n@@top
     dir.Write("src/System/etc/Game.dat", "GameTitle=Test\r\nScreenWidth=64\r\nScreenHeight=48\r\n");
     dir.Write("src/StartUp.s", startup);
     std::filesystem::create_directories(dir.Path() / "GameData");
-    const std::string command = Tool() + " create '" + (dir.Path() / "GameData/data0.pack").string() + "' '" +
+    const std::string command = BuiltProgram("tsukimi-pack") + " create '" + (dir.Path() / "GameData/data0.pack").string() + "' '" +
                                 (dir.Path() / "src").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
@@ -159,7 +120,7 @@ TEST(EngineProcess, OneInstancePerGameFolder)
     // A run in real time (SDL's dummy video driver, 40 frames a second)
     // holds game A for ten seconds at most, however fast the machine is.
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    const pid_t first = Spawn({"--frames", "400", gameA.Str()}, (scratch.Path() / "first.txt").string());
+    const pid_t first = SpawnEngine({"--frames", "400", gameA.Str()}, (scratch.Path() / "first.txt").string());
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
 
     const std::string refusedShot = (scratch.Path() / "a.png").string();
@@ -180,7 +141,7 @@ TEST(EngineProcess, OneInstancePerGameFolder)
     EXPECT_TRUE(std::ifstream(shot).good()) << "the other game ran";
 
     kill(first, SIGTERM);
-    Wait(first);
+    WaitForExit(first);
 }
 
 } // namespace

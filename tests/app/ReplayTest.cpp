@@ -3,20 +3,17 @@
 #include "data/Sha256.h"
 #include "shell/CommandLine.h"
 #include "shell/FrameRecorder.h"
+#include "support/EngineProcess.h"
 #include "support/GoldenFrame.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <set>
 #include <sstream>
-#include <spawn.h>
-#include <sys/wait.h>
 
-extern char** environ;
 
 namespace tsukimi {
 namespace {
@@ -119,12 +116,6 @@ TEST(FrameRecorder, SnapshotsAreWrittenOpaqueAndMissingFramesReported)
 
 // ---- the engine binary ----
 
-std::string Bin(const char* tool)
-{
-    const char* bin = std::getenv("TSUKIMI_BIN");
-    return std::string(bin ? bin : "build/bin") + "/" + tool;
-}
-
 std::string ReadFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -141,37 +132,10 @@ struct RunResult
 // kernels through TSUKIMI_KERNELS.
 RunResult RunEngine(const std::vector<std::string>& args, const TempDir& scratch, const std::string& kernels = "")
 {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string_view(*e).rfind("TSUKIMI_KERNELS=", 0) != 0)
-            env.emplace_back(*e);
-    if (!kernels.empty())
-        env.push_back("TSUKIMI_KERNELS=" + kernels);
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    std::string exe = Bin("tsukimi");
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv = {exe.data()};
-    for (auto& a : copy)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
     const std::string errFile = (scratch.Path() / "stderr.txt").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
+    const std::string level = kernels.empty() ? "TSUKIMI_KERNELS" : "TSUKIMI_KERNELS=" + kernels;
     RunResult result;
-    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    result.status = testing::WaitForExit(testing::SpawnEngine(args, errFile, {level}));
     result.err = ReadFile(errFile);
     return result;
 }
@@ -188,7 +152,7 @@ void MakeGame(const TempDir& dir)
                                "\\a,128,0\r\n\\mm,3\r\n\\p,52,18,10,400\r\n"
                                "@@loop\r\n\\clk\r\n\\scp,dot\r\n\\a,255,200\r\n\\jmp,@@loop\r\n");
     std::filesystem::create_directories(dir.Path() / "GameData");
-    const std::string command = Bin("tsukimi-pack") + " create '" + (dir.Path() / "GameData/data0.pack").string() +
+    const std::string command = testing::BuiltProgram("tsukimi-pack") + " create '" + (dir.Path() / "GameData/data0.pack").string() +
                                 "' '" + (dir.Path() / "src").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
@@ -244,7 +208,7 @@ TEST(ReplayProcess, FramesAreNumberedLikeTheScriptedInput)
                                 "\\scp,back\r\n\\fr,0,0,64,48,$FF203050\r\n\\e,1\r\n\\clk\r\n"
                                 "\\scp,back\r\n\\fr,0,0,64,48,$FFE0C040\r\n\\e,1\r\n\\clk\r\n");
     std::filesystem::create_directories(game.Path() / "GameData");
-    const std::string pack = Bin("tsukimi-pack") + " create '" + (game.Path() / "GameData/data0.pack").string() +
+    const std::string pack = testing::BuiltProgram("tsukimi-pack") + " create '" + (game.Path() / "GameData/data0.pack").string() +
                              "' '" + (game.Path() / "src").string() + "'";
     ASSERT_EQ(std::system(pack.c_str()), 0) << pack;
     game.Write("input.txt", "10 click 5 5\n");
