@@ -1,11 +1,23 @@
-// Replays the demo game's first scene headless with the scripted input of
-// demo/replay/first-scene.input and checks the frame hashes of chosen frames
-// against demo/replay/first-scene.hashes and a few snapshots, reduced to a
-// quarter of their size, against demo/replay/first-scene-FRAME.png.
+// Replays of the demo game: every demo/replay/NAME.replay describes one
+// headless run with the scripted input NAME.input, and the run is checked
+// against the expected files beside it:
+//   NAME.hashes         the frame hashes of every HASH-EVERY-th frame;
+//   NAME-FRAME.png      snapshots, reduced to a quarter of their size;
+//   NAME.vars           optional: "VARIABLE VALUES" lines, where VALUES is the
+//                       variable's "values" array exactly as --dump-vars
+//                       writes it (e.g. "Clicks [4]").
 //
-// The demo game is built by the ctest fixture "demo.build"; run through
-// ctest (`ctest -R demo.replay`), which hands its folder over in
-// TSUKIMI_DEMO_GAME. With TSUKIMI_UPDATE_REPLAY=1 the run writes the
+// NAME.replay holds "KEY VALUE..." lines ('#' starts a comment):
+//   frames N            frames to run (required)
+//   hash-every N        frames whose hashes are kept (default 10)
+//   snapshots F F ...   frames kept as pictures
+//   start CHAPTER       play only "scene\CHAPTER.s" after the shared setup,
+//                       through a second pack whose "StartUp.s" calls it
+//   args ARG ...        more engine arguments
+//
+// The demo game is built by the ctest fixture "demo.build"; each replay is a
+// ctest of its own (`ctest -R demo.replay`), which hands the game folder over
+// in TSUKIMI_DEMO_GAME. With TSUKIMI_UPDATE_REPLAY=1 the run writes the
 // expected files into the source tree instead of checking them.
 #include "support/EngineProcess.h"
 #include "support/GoldenFrame.h"
@@ -13,11 +25,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
 
 #ifndef TSUKIMI_TEST_SOURCE_DIR
 #define TSUKIMI_TEST_SOURCE_DIR "."
@@ -29,10 +44,7 @@ namespace {
 using testing::TempDir;
 using testing::TGoldenImage;
 
-constexpr uint64_t kFrames = 460;     // the scene, and the title shown again
-constexpr uint64_t kHashEvery = 10;   // frames whose hashes are kept
-constexpr uint64_t kSnapshots[] = {40, 180, 300, 380}; // title, hover, night, half-faded
-constexpr int kReduce = 4;            // snapshots are kept at 1/4 of the size
+constexpr int kReduce = 4; // snapshots are kept at 1/4 of the size
 
 std::string Env(const char* name, const char* fallback = "")
 {
@@ -55,6 +67,74 @@ std::string ReadFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// One replay's description, from NAME.replay.
+struct TReplay
+{
+    std::string name;
+    uint64_t frames = 0;
+    uint64_t hashEvery = 10;
+    std::vector<uint64_t> snapshots;
+    std::string start;
+    std::vector<std::string> args;
+    std::string error; // what is wrong with the file, if anything
+};
+
+TReplay ParseReplay(const std::string& name, const std::string& text)
+{
+    TReplay replay;
+    replay.name = name;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string key;
+        if (!(words >> key))
+            continue;
+        std::vector<std::string> values;
+        for (std::string word; words >> word;)
+            values.push_back(word);
+        auto number = [&](const std::string& text, uint64_t& out) {
+            try {
+                size_t used = 0;
+                out = std::stoull(text, &used);
+                if (used != text.size())
+                    replay.error = "not a number: " + text;
+            } catch (...) {
+                replay.error = "not a number: " + text;
+            }
+        };
+        if (key == "frames" && values.size() == 1)
+            number(values[0], replay.frames);
+        else if (key == "hash-every" && values.size() == 1)
+            number(values[0], replay.hashEvery);
+        else if (key == "snapshots")
+            for (const auto& value : values)
+                number(value, replay.snapshots.emplace_back());
+        else if (key == "start" && values.size() == 1)
+            replay.start = values[0];
+        else if (key == "args")
+            replay.args.insert(replay.args.end(), values.begin(), values.end());
+        else
+            replay.error = "bad line: " + line;
+    }
+    if (replay.frames == 0 && replay.error.empty())
+        replay.error = "no frame count";
+    if (replay.hashEvery == 0)
+        replay.hashEvery = 1;
+    return replay;
+}
+
+std::vector<std::string> ReplayNames()
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(ReplayDir(), ec))
+        if (entry.path().extension() == ".replay")
+            names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // "FRAME HASH" lines; '#' lines are comments.
@@ -93,27 +173,64 @@ TGoldenImage Reduce(const TGoldenImage& image)
     return out;
 }
 
-std::string SnapshotName(uint64_t frame)
+std::string ExpectedHashText(const TReplay& replay, const std::map<uint64_t, std::string>& actual)
 {
-    return "first-scene-" + std::to_string(frame);
-}
-
-std::string ExpectedHashText(const std::map<uint64_t, std::string>& actual)
-{
-    std::string text = "# Frame hashes of the demo's first scene, replayed with first-scene.input for " +
-                       std::to_string(kFrames) + " frames.\n"
+    std::string text = "# Frame hashes of the demo replay \"" + replay.name + "\", played with " + replay.name +
+                       ".input for " + std::to_string(replay.frames) +
+                       " frames.\n"
                        "# Regenerate with: TSUKIMI_UPDATE_REPLAY=1 ctest -R demo.replay (in the build folder)\n";
     for (const auto& [frame, hash] : actual)
-        if (frame % kHashEvery == 0)
+        if (frame % replay.hashEvery == 0)
             text += std::to_string(frame) + " " + hash + "\n";
     return text;
 }
 
-TEST(DemoReplay, FirstSceneMatchesItsFrameHashesAndSnapshots)
+// The "values" array of each variable line of a --dump-vars file, by name.
+std::map<std::string, std::string> DumpedValues(const std::string& json)
+{
+    std::map<std::string, std::string> out;
+    std::istringstream lines(json);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t open = line.find('"');
+        const size_t close = open == std::string::npos ? open : line.find("\": {", open + 1);
+        const size_t values = line.find("\"values\": ");
+        if (close == std::string::npos || values == std::string::npos)
+            continue;
+        std::string array = line.substr(values + 10);
+        while (!array.empty() && (array.back() == ',' || array.back() == '}' || array.back() == ' '))
+            array.pop_back();
+        out.emplace(line.substr(open + 1, close - open - 1), array);
+    }
+    return out;
+}
+
+// A second pack that replaces "StartUp.s" by one playing only the chapter.
+void WriteStartPack(const std::string& chapter, const std::filesystem::path& stage, const std::filesystem::path& pack)
+{
+    std::filesystem::create_directories(stage);
+    std::ofstream(stage / "StartUp.s", std::ios::binary)
+        << "@@reset\r\n\\go,@@top\r\n\r\n@@top\r\n\\sub,@@setup,\"scene\\setup.s\"\r\n\\sub,@@main,\"scene\\" << chapter
+        << ".s\"\r\n\\go,@@top\r\n";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const std::string tool = testing::BuiltProgram("tsukimi-pack");
+        execl(tool.c_str(), tool.c_str(), "create", pack.c_str(), stage.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_EQ(testing::WaitForExit(pid), 0) << "tsukimi-pack create " << pack;
+}
+
+class DemoReplay : public ::testing::TestWithParam<std::string>
+{
+};
+
+TEST_P(DemoReplay, MatchesItsExpectedFiles)
 {
     const std::string built = Env("TSUKIMI_DEMO_GAME");
     if (built.empty())
         GTEST_SKIP() << "the demo game is built by the ctest fixture; run `ctest -R demo.replay`";
+    const TReplay replay = ParseReplay(GetParam(), ReadFile(ReplayDir() / (GetParam() + ".replay")));
+    ASSERT_TRUE(replay.error.empty()) << GetParam() << ".replay: " << replay.error;
 
     // A fresh copy of the game: settings and saves of earlier runs must not
     // change this one.
@@ -121,23 +238,33 @@ TEST(DemoReplay, FirstSceneMatchesItsFrameHashesAndSnapshots)
     std::filesystem::create_directories(game.Path() / "GameData");
     std::filesystem::copy_file(std::filesystem::path(built) / "GameData" / "data0.pack",
                                game.Path() / "GameData" / "data0.pack");
+    if (!replay.start.empty())
+        WriteStartPack(replay.start, scratch.Path() / "start", game.Path() / "GameData" / "data1.pack");
+    if (HasFatalFailure())
+        return;
+
     const std::string hashFile = (scratch.Path() / "hashes.txt").string();
-    std::vector<std::string> args = {"--headless", "--frames", std::to_string(kFrames), "--input",
-                                     (ReplayDir() / "first-scene.input").string(), "--frame-hashes", hashFile};
-    for (const uint64_t frame : kSnapshots) {
+    const std::string varsFile = (scratch.Path() / "vars.json").string();
+    std::vector<std::string> args = {"--headless",     "--frames", std::to_string(replay.frames),
+                                     "--input",        (ReplayDir() / (replay.name + ".input")).string(),
+                                     "--frame-hashes", hashFile,
+                                     "--dump-vars",    varsFile};
+    auto snapshotName = [&](uint64_t frame) { return replay.name + "-" + std::to_string(frame); };
+    for (const uint64_t frame : replay.snapshots) {
         args.push_back("--snapshot");
-        args.push_back(std::to_string(frame) + ":" + (scratch.Path() / (SnapshotName(frame) + ".png")).string());
+        args.push_back(std::to_string(frame) + ":" + (scratch.Path() / (snapshotName(frame) + ".png")).string());
     }
+    args.insert(args.end(), replay.args.begin(), replay.args.end());
     args.push_back(game.Str());
     const std::string errFile = (scratch.Path() / "stderr.txt").string();
     ASSERT_EQ(testing::WaitForExit(testing::SpawnEngine(args, errFile)), 0) << ReadFile(errFile);
     const std::string scriptErrors = ReadFile(game.Path() / "ERRORLOG.txt");
 
     const auto actual = ParseHashes(ReadFile(hashFile));
-    ASSERT_EQ(actual.size(), kFrames) << "every frame was presented";
-    const std::filesystem::path expectedFile = ReplayDir() / "first-scene.hashes";
+    ASSERT_EQ(actual.size(), replay.frames) << "every frame was presented";
+    const std::filesystem::path expectedFile = ReplayDir() / (replay.name + ".hashes");
     if (UpdateRequested()) {
-        std::ofstream(expectedFile, std::ios::binary | std::ios::trunc) << ExpectedHashText(actual);
+        std::ofstream(expectedFile, std::ios::binary | std::ios::trunc) << ExpectedHashText(replay, actual);
     } else {
         const auto expected = ParseHashes(ReadFile(expectedFile));
         ASSERT_FALSE(expected.empty()) << expectedFile << " is missing; create it with TSUKIMI_UPDATE_REPLAY=1";
@@ -155,20 +282,48 @@ TEST(DemoReplay, FirstSceneMatchesItsFrameHashesAndSnapshots)
                             << scriptErrors;
     }
 
-    for (const uint64_t frame : kSnapshots) {
+    const std::filesystem::path varsExpected = ReplayDir() / (replay.name + ".vars");
+    if (std::filesystem::exists(varsExpected)) {
+        const auto dumped = DumpedValues(ReadFile(varsFile));
+        std::istringstream lines(ReadFile(varsExpected));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.empty() || line[0] == '#')
+                continue;
+            const size_t space = line.find(' ');
+            ASSERT_NE(space, std::string::npos) << "bad line in " << varsExpected << ": " << line;
+            const std::string variable = line.substr(0, space);
+            const auto found = dumped.find(variable);
+            ASSERT_NE(found, dumped.end()) << variable << " is not in the variable dump";
+            EXPECT_EQ(found->second, line.substr(space + 1)) << variable;
+        }
+    }
+
+    for (const uint64_t frame : replay.snapshots) {
         TGoldenImage shot;
-        ASSERT_TRUE(testing::ReadPng(scratch.Path() / (SnapshotName(frame) + ".png"), shot)) << frame;
+        ASSERT_TRUE(testing::ReadPng(scratch.Path() / (snapshotName(frame) + ".png"), shot)) << frame;
         const TGoldenImage small = Reduce(shot);
-        const std::filesystem::path golden = ReplayDir() / (SnapshotName(frame) + ".png");
+        const std::filesystem::path golden = ReplayDir() / (snapshotName(frame) + ".png");
         if (UpdateRequested()) {
             EXPECT_TRUE(testing::WritePng(golden, small)) << golden;
             continue;
         }
         TGoldenImage expected;
         ASSERT_TRUE(testing::ReadPng(golden, expected)) << golden << " is missing; create it with TSUKIMI_UPDATE_REPLAY=1";
-        EXPECT_TRUE(testing::MatchesExpected(small, expected, "app", SnapshotName(frame)));
+        EXPECT_TRUE(testing::MatchesExpected(small, expected, "app", snapshotName(frame)));
     }
 }
+
+std::string TestName(const ::testing::TestParamInfo<std::string>& info)
+{
+    std::string name = info.param;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoReplay, ::testing::ValuesIn(ReplayNames()), TestName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DemoReplay);
 
 } // namespace
 } // namespace tsukimi

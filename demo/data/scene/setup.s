@@ -1,0 +1,4 @@
+// What every chapter of the demo shares, declared once per run of @@top.
+
+@@setup
+\ret
