@@ -204,7 +204,8 @@ TEST(ReplayProcess, FramesAreNumberedLikeTheScriptedInput)
     // The screen changes colour in the very pass that delivers the click.
     TempDir scratch, game;
     game.Write("src/System/etc/Game.dat", "GameTitle=Replay\r\nScreenWidth=64\r\nScreenHeight=48\r\n");
-    game.Write("src/StartUp.s", "@@reset\r\n@@top\r\n\\gvar,img,back\r\n"
+    // The left button's press (not its release) advances.
+    game.Write("src/StartUp.s", "@@reset\r\n@@top\r\n\\scp,skey\r\n\\a,1,\"click\"\r\n\\gvar,img,back\r\n"
                                 "\\scp,back\r\n\\fr,0,0,64,48,$FF203050\r\n\\e,1\r\n\\clk\r\n"
                                 "\\scp,back\r\n\\fr,0,0,64,48,$FFE0C040\r\n\\e,1\r\n\\clk\r\n");
     std::filesystem::create_directories(game.Path() / "GameData");
