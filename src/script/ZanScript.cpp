@@ -600,10 +600,14 @@ bool TZanScript::HasRead() const
         const TScriptRoutine& routine = *thread_.Item(r);
         if (routine.Count() == 0 || routine.Item(0)->Label.empty()) continue;
         const TScriptBlock& block = *routine.Item(0);
+        // The label's key as the reader gives it (its file may be an
+        // include); a label of another script file by the block's file.
         const int found = reader_.FindLabel(block.Label);
-        if (found < 0 || found >= static_cast<int>(labels.size())) return false;
-        const TLabelData& label = labels[static_cast<size_t>(found)];
-        return log->IsRead(label.File + label.Name, block.LineOffset);
+        const bool known = found >= 0 && found < static_cast<int>(labels.size()) &&
+                           SameTextLower(block.File, reader_.CurrentFileName()) == 0;
+        const std::string key = known ? labels[static_cast<size_t>(found)].File + labels[static_cast<size_t>(found)].Name
+                                      : block.File + block.Label;
+        return log->IsRead(key, block.LineOffset);
     }
     return false;
 }

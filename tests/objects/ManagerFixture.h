@@ -57,6 +57,8 @@ struct ScriptedScene
         script = std::make_unique<TZanScript>(name, &source, &host, objects.get(), config);
         TZanScriptServices services;
         services.Input = &input;
+        services.ReadLog = &readLog;
+        services.FileLog = &fileLog;
         EXPECT_TRUE(script->Initialize(partner ? partner->script.get() : nullptr, services));
         script->KeyMap().AddKey(ClickCode, "click", "", "", "");
     }
@@ -86,6 +88,7 @@ struct ScriptedScene
 
     ErrorHost host;
     PointerInput input;
+    TLabelLog readLog, fileLog;
     std::unique_ptr<TZanObjectManager> objects;
     std::unique_ptr<TZanScript> script;
 };
