@@ -140,3 +140,38 @@ TEST_F(SdlInputTest, ControllerButtonsAreKeyIndicesAndInjectedEventsComeFirst)
 
 } // namespace
 } // namespace tsukimi::platform
+
+namespace tsukimi::platform {
+namespace {
+
+TEST_F(SdlInputTest, AControllerPluggedInWhileRunningReportsItsButtons)
+{
+    // A virtual controller: SDL gives it the standard mapping. The dummy
+    // driver's window never has the focus that controller events need.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    Input(); // the hot-plug event opens it
+    SDL_GameController* controller = SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+    ASSERT_NE(controller, nullptr) << "the window opened the controller";
+    SDL_Joystick* joystick = SDL_GameControllerGetJoystick(controller);
+    std::vector<Event> events;
+    for (const auto& [button, down] : {std::pair{SDL_CONTROLLER_BUTTON_A, 1}, {SDL_CONTROLLER_BUTTON_A, 0},
+                                       {SDL_CONTROLLER_BUTTON_START, 1}}) {
+        SDL_JoystickSetVirtualButton(joystick, button, static_cast<Uint8>(down));
+        for (const Event& e : Input()) events.push_back(e);
+    }
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].kind, EventKind::KeyDown);
+    EXPECT_EQ(events[0].key, PadA);
+    EXPECT_EQ(events[1].kind, EventKind::KeyUp);
+    EXPECT_EQ(events[2].key, PadStart);
+    EXPECT_EQ(SDL_JoystickDetachVirtual(device), 0);
+    const std::vector<Event> unplugged = Input();
+    ASSERT_EQ(unplugged.size(), 1u) << "unplugged: the held button is let go";
+    EXPECT_EQ(unplugged[0].kind, EventKind::KeyUp);
+    EXPECT_EQ(unplugged[0].key, PadStart);
+}
+
+} // namespace
+} // namespace tsukimi::platform
