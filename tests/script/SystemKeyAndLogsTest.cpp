@@ -167,6 +167,11 @@ TEST(LabelLog, FileUsesCountAtTheFirstMatchingPattern)
         EXPECT_EQ(CountFileUse(log, patterns, c.name), c.count > 0);
         EXPECT_EQ(log.Get(c.name), c.count);
     }
+    // Deep names: more backslashes than the search keeps places for.
+    std::string deep;
+    for (int i = 0; i < 80; ++i) deep += "d\\";
+    EXPECT_TRUE(CountFileUse(log, patterns, deep + "ev\\x.png"));
+    EXPECT_FALSE(CountFileUse(log, patterns, deep + "x.png"));
     // The count after 2147483647 is 1; counts stop at 16777215.
     const std::pair<int32_t, int32_t> counts[] = {
         {2147483647, 1}, {-5, 1}, {16777214, 16777215}, {16777215, 16777215}, {99999999, 16777215}};
