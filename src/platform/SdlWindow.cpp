@@ -200,6 +200,7 @@ void SdlWindow::WarpMouse(int x, int y)
 {
     SDL_WarpMouseInWindow(window_, x, y);
     pointer_ = {x, y};
+    warp_ = pointer_;
 }
 
 void SdlWindow::InjectInput(Event event)
@@ -248,6 +249,10 @@ bool SdlWindow::TranslateInput(const SDL_Event& in, Event& event)
         event.kind = EventKind::MouseMove;
         event.x = in.motion.x;
         event.y = in.motion.y;
+        // Reports of the pointer at the warp's place are the engine's; the
+        // first move elsewhere is the player's again.
+        event.injected = warp_ == pointer_;
+        if (!event.injected) warp_.reset();
         return true;
     }
     case SDL_MOUSEWHEEL:

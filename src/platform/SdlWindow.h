@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tsukimi::platform {
@@ -60,6 +61,9 @@ private:
     std::vector<Event> injected_;
     // The last pointer position inside the client area.
     Point pointer_;
+    // Where the engine last moved the pointer: the motion SDL reports for
+    // it is the engine's, not the player's.
+    std::optional<Point> warp_;
     // Wheel movement below one unit, kept for the next event.
     double wheelRemainder_ = 0;
     std::vector<SDL_GameController*> controllers_;

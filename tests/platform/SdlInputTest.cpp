@@ -134,8 +134,10 @@ TEST_F(SdlInputTest, ControllerButtonsAreKeyIndicesAndInjectedEventsComeFirst)
     EXPECT_FALSE(events[1].injected);
     EXPECT_EQ(events[1].kind, EventKind::KeyDown);
     EXPECT_EQ(events[1].key, PadRight);
-    for (size_t i = 2; i < events.size(); ++i)
+    for (size_t i = 2; i < events.size(); ++i) {
         EXPECT_EQ(events[i].kind, EventKind::MouseMove) << "the warp may report a move";
+        EXPECT_TRUE(events[i].injected) << "made by the engine, not the player";
+    }
 }
 
 } // namespace
