@@ -17,8 +17,11 @@
 #include "shell/SystemData.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <tuple>
 
 namespace tsukimi {
 
