@@ -35,6 +35,9 @@ Platform& Platform::operator=(Platform&& other) noexcept
 
 std::unique_ptr<Platform> CreateRealPlatform(const std::string& gameFolder, std::string* error)
 {
+    // Termination signals are the engine's (ShutdownSignal.h), not a quit
+    // event that would ask the player.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     std::unique_ptr<SdlWindow> window = SdlWindow::Create(error);
     if (!window) return nullptr;
     auto platform = std::make_unique<Platform>();

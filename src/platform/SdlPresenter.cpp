@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <string>
 
 namespace tsukimi::platform {
@@ -17,7 +18,8 @@ Uint32 SdlFormat(SurfaceFormat format)
     case SurfaceFormat::Rgb888: return SDL_PIXELFORMAT_RGB24;
     case SurfaceFormat::Rgb565: return SDL_PIXELFORMAT_RGB565;
     case SurfaceFormat::Rgb555: return SDL_PIXELFORMAT_RGB555;
-    default: return SDL_PIXELFORMAT_RGB888; // XRGB8888: alpha is not uploaded
+    // The frame's words as they are; the blend mode none ignores alpha.
+    default: return SDL_PIXELFORMAT_ARGB8888;
     }
 }
 
@@ -121,6 +123,7 @@ bool SdlPresenter::EnsureTexture(int width, int height)
     }
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    linear_ = false;
     textureWidth_ = width;
     textureHeight_ = height;
     return true;
@@ -133,7 +136,7 @@ bool SdlPresenter::Upload(const PresentRequest& request, bool force)
     const int width = std::min(frame.width, textureWidth_);
     const int height = std::min(frame.height, textureHeight_);
     const size_t pitch = static_cast<size_t>(width) * static_cast<size_t>(BytesPerPixel(format_));
-    const bool direct = format_ == SurfaceFormat::Xrgb8888 && !request.halfLine;
+    const bool direct = format_ == SurfaceFormat::Xrgb8888;
     if (!direct)
         shadow_.resize(pitch * static_cast<size_t>(height));
     int y = 0;
@@ -146,9 +149,17 @@ bool SdlPresenter::Upload(const PresentRequest& request, bool force)
         while (end < height && (RowsIn(request, end, force) || (request.halfLine && RowsIn(request, end ^ 1, force))))
             ++end;
         const SDL_Rect rect{0, y, width, end - y};
-        int result;
-        if (direct) {
-            // The texture ignores the alpha byte: the rows go up as they are.
+        int result = 0;
+        if (direct && request.halfLine) {
+            // Rows of the other parity keep what the texture has.
+            for (int row = y; row < end && result == 0; ++row) {
+                const SDL_Rect line{0, row, width, 1};
+                if (RowsIn(request, row, force))
+                    result = SDL_UpdateTexture(texture_, &line, frame.pixels + static_cast<size_t>(row) * frame.stride,
+                                               frame.stride * 4);
+            }
+        } else if (direct) {
+            // The texture takes the frame's words: the rows go up as they are.
             result = SDL_UpdateTexture(texture_, &rect, frame.pixels + static_cast<size_t>(y) * frame.stride,
                                        frame.stride * 4);
         } else {
@@ -168,15 +179,25 @@ bool SdlPresenter::Upload(const PresentRequest& request, bool force)
     return true;
 }
 
+ClientPlacement SdlPresenter::Placement(Size windowClient)
+{
+    if (emulated_.width <= 0)
+        return ClientPlacement{windowClient};
+    return FitClient(emulated_, windowClient, FullScreenSettings().integerScale);
+}
+
 SDL_Rect SdlPresenter::OutputRect(const Rect& dest)
 {
     int cw = 0, ch = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(window_.Handle(), &cw, &ch);
-    if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || cw <= 0 || ch <= 0 || (ow == cw && oh == ch))
-        return SDL_Rect{dest.left, dest.top, dest.Width(), dest.Height()};
-    const auto sx = [&](int v) { return static_cast<int>(static_cast<int64_t>(v) * ow / cw); };
-    const auto sy = [&](int v) { return static_cast<int>(static_cast<int64_t>(v) * oh / ch); };
-    return SDL_Rect{sx(dest.left), sy(dest.top), sx(dest.right) - sx(dest.left), sy(dest.bottom) - sy(dest.top)};
+    // The window's surface has the window's size; a renderer's output may
+    // be larger (HiDPI).
+    if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0) {
+        ow = cw;
+        oh = ch;
+    }
+    const Rect r = OutputPixels(dest, Placement({cw, ch}), {cw, ch}, {ow, oh});
+    return SDL_Rect{r.left, r.top, r.Width(), r.Height()};
 }
 
 bool SdlPresenter::Present(const PresentRequest& request)
@@ -190,16 +211,31 @@ bool SdlPresenter::Present(const PresentRequest& request)
         return false;
     if (!EnsureTexture(frame.width, frame.height))
         return false;
-    const bool force = request.force || forceNext_;
+    const SDL_Rect target = OutputRect(request.dest);
+    const Size output = OutputSize();
+    // A new place or output size (a resized window, a mode switch) shows
+    // everything again, bars included.
+    const bool moved = target.x != lastTarget_.x || target.y != lastTarget_.y || target.w != lastTarget_.w ||
+                       target.h != lastTarget_.h || !(output == lastOutput_);
+    const bool force = request.force || forceNext_ || moved;
     // Nothing changed and nothing forced: the window still shows the frame.
     if (!force && !AnyBand(request) && !capture_)
         return true;
     if (!Upload(request, force))
         return false;
     forceNext_ = false;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    const SDL_Rect target = OutputRect(request.dest);
+    lastTarget_ = target;
+    lastOutput_ = output;
+    const bool linear = LinearScaling(FullScreenSettings().filter, {textureWidth_, textureHeight_}, {target.w, target.h});
+    if (linear != linear_) {
+        SDL_SetTextureScaleMode(texture_, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        linear_ = linear;
+    }
+    // The bars are cleared only when there are bars.
+    if (target.x > 0 || target.y > 0 || target.x + target.w < output.width || target.y + target.h < output.height) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
     const SDL_Rect source{0, 0, textureWidth_, textureHeight_};
     bool copied = true;
     if (target.w > 0 && target.h > 0 && SDL_RenderCopy(renderer_, texture_, &source, &target) != 0) {
@@ -226,7 +262,8 @@ bool SdlPresenter::PresentToWindowSurface(const PresentRequest& request)
         return false;
     }
     const FrameView& frame = request.frame;
-    const Rect& dest = request.dest;
+    const SDL_Rect placed = OutputRect(request.dest);
+    const Rect dest{placed.x, placed.y, placed.x + placed.w, placed.y + placed.h};
     const bool sameSize = dest.Width() == frame.width && dest.Height() == frame.height;
     int changed = 0;
     const int bands = std::max(request.bandCount, 0);
@@ -299,6 +336,11 @@ void SdlPresenter::SetVSync(bool on)
 
 std::vector<DisplayMode> SdlPresenter::Modes()
 {
+    return WithEmulatedModes(DisplayModes());
+}
+
+std::vector<DisplayMode> SdlPresenter::DisplayModes()
+{
     std::vector<DisplayMode> modes;
     const int display = std::max(SDL_GetWindowDisplayIndex(window_.Handle()), 0);
     const int count = SDL_GetNumDisplayModes(display);
@@ -325,6 +367,7 @@ bool SdlPresenter::EnterWindowed(int width, int height)
     SDL_SetWindowFullscreen(window_.Handle(), 0);
     SDL_SetWindowBordered(window_.Handle(), SDL_TRUE);
     SDL_SetWindowSize(window_.Handle(), width, height);
+    BackToWindowed();
     if (format_ != SurfaceFormat::Xrgb8888) {
         format_ = SurfaceFormat::Xrgb8888;
         DropTexture();
@@ -340,15 +383,36 @@ bool SdlPresenter::EnterFullScreen(int width, int height, int depth)
     Note("フルスクリーンで初期化を開始します");
     if (!HasMode(width, height, 0, depth))
         return false;
-    SDL_DisplayMode wanted{}, closest{};
-    wanted.w = width;
-    wanted.h = height;
-    const int display = std::max(SDL_GetWindowDisplayIndex(window_.Handle()), 0);
-    if (!SDL_GetClosestDisplayMode(display, &wanted, &closest) || SDL_SetWindowDisplayMode(window_.Handle(), &closest) != 0 ||
-        SDL_SetWindowFullscreen(window_.Handle(), SDL_WINDOW_FULLSCREEN) != 0) {
-        Fail(("画面モード" + std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth) + "の初期化に失敗しました").c_str());
-        return false;
+    const auto real = DisplayModes();
+    const bool change = FullScreenSettings().realModeChanges &&
+                        std::any_of(real.begin(), real.end(), [&](const DisplayMode& m) {
+                            return m.width == width && m.height == height;
+                        });
+    const std::string failure =
+        "画面モード" + std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth) + "の初期化に失敗しました";
+    LeaveWindowed();
+    if (change) {
+        SDL_DisplayMode wanted{}, closest{};
+        wanted.w = width;
+        wanted.h = height;
+        const int display = std::max(SDL_GetWindowDisplayIndex(window_.Handle()), 0);
+        if (!SDL_GetClosestDisplayMode(display, &wanted, &closest) ||
+            SDL_SetWindowDisplayMode(window_.Handle(), &closest) != 0 ||
+            SDL_SetWindowFullscreen(window_.Handle(), SDL_WINDOW_FULLSCREEN) != 0) {
+            Fail(failure.c_str());
+            return false;
+        }
+        emulated_ = {};
+    } else {
+        // The display keeps its mode: the desktop of the display the window
+        // is on is covered and the mode's area scaled into it.
+        if (SDL_SetWindowFullscreen(window_.Handle(), SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            Fail(failure.c_str());
+            return false;
+        }
+        emulated_ = {width, height};
     }
+    inFullScreen_ = true;
     format_ = FormatForDepth(depth);
     DropTexture();
     forceNext_ = true;
@@ -357,14 +421,33 @@ bool SdlPresenter::EnterFullScreen(int width, int height, int depth)
 
 bool SdlPresenter::EnterDesktopFullScreen()
 {
+    LeaveWindowed();
     if (SDL_SetWindowFullscreen(window_.Handle(), SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         Fail("フルスクリーンでの初期化に失敗しました");
         return false;
     }
+    emulated_ = {};
+    inFullScreen_ = true;
     format_ = SurfaceFormat::Xrgb8888;
     DropTexture();
     forceNext_ = true;
     return true;
+}
+
+void SdlPresenter::LeaveWindowed()
+{
+    if (inFullScreen_)
+        return;
+    SDL_GetWindowPosition(window_.Handle(), &windowedX_, &windowedY_);
+    windowedPlaceKnown_ = true;
+}
+
+void SdlPresenter::BackToWindowed()
+{
+    if (inFullScreen_ && windowedPlaceKnown_)
+        SDL_SetWindowPosition(window_.Handle(), windowedX_, windowedY_);
+    inFullScreen_ = false;
+    emulated_ = {};
 }
 
 void SdlPresenter::SetAlwaysOnTop(bool on)

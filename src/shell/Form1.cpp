@@ -1,6 +1,7 @@
 #include "shell/Form1.h"
 
 #include "platform/Processor.h"
+#include "platform/ShutdownSignal.h"
 #include "platform/TextCodec.h"
 #include "graphics/IcoDecoder.h"
 #include "data/TextHelpers.h"
@@ -261,7 +262,13 @@ void TForm1::Dispatch(const platform::Event& event)
     using platform::EventKind;
     switch (event.kind) {
     case EventKind::Close: Close(); break;
-    case EventKind::Expose: FormPaint(); break;
+    case EventKind::Expose:
+        // The client area may have a new size (full screen arrives late on
+        // some desktops): the picture's place follows it.
+        if (pack_)
+            pack_->UpdateGameRect();
+        FormPaint();
+        break;
     default:
         if (system_)
             system_->Input().Apply(event);
@@ -382,6 +389,11 @@ int TForm1::Run(const TRunOptions& options)
     uint64_t delivered = UINT64_MAX;
     keepFrames_ = options.KeepFrames;
     while (!closed_ && !halted_) {
+        // A termination signal: shut down in order without asking.
+        if (platform::ShutdownRequested()) {
+            closed_ = true;
+            break;
+        }
         if (delivered != ticks) {
             delivered = ticks;
             for (const auto& event : options.Input.EventsFor(ticks))
