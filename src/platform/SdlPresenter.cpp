@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <string>
 
@@ -18,8 +19,9 @@ Uint32 SdlFormat(SurfaceFormat format)
     case SurfaceFormat::Rgb888: return SDL_PIXELFORMAT_RGB24;
     case SurfaceFormat::Rgb565: return SDL_PIXELFORMAT_RGB565;
     case SurfaceFormat::Rgb555: return SDL_PIXELFORMAT_RGB555;
-    // The frame's words as they are; the blend mode none ignores alpha.
-    default: return SDL_PIXELFORMAT_ARGB8888;
+    // The frame's 0xAARRGGBB words as they are, the top byte unused: the
+    // format of the software output, so the copy to it is a plain one.
+    default: return SDL_PIXELFORMAT_RGB888;
     }
 }
 
@@ -70,6 +72,13 @@ void SdlPresenter::Note(const std::string& what)
 bool SdlPresenter::CreateRenderer()
 {
     renderer_ = SDL_CreateRenderer(window_.Handle(), -1, SDL_RENDERER_ACCELERATED);
+    // Without a graphics device the window's own surface is the output: a
+    // software renderer would copy every frame once more.
+    if (renderer_ == nullptr && SDL_GetWindowSurface(window_.Handle()) != nullptr) {
+        windowSurface_ = surfaceOnly_ = true;
+        forceNext_ = true;
+        return true;
+    }
     if (renderer_ == nullptr)
         renderer_ = SDL_CreateRenderer(window_.Handle(), -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) {
@@ -254,6 +263,31 @@ bool SdlPresenter::Present(const PresentRequest& request)
     return copied;
 }
 
+namespace {
+
+// Black in the strips of `surface` around `target`.
+void FillBars(SDL_Surface* surface, const SDL_Rect& target)
+{
+    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    const int right = target.x + target.w, bottom = target.y + target.h;
+    const SDL_Rect bars[] = {
+        {0, 0, surface->w, std::max(target.y, 0)},
+        {0, bottom, surface->w, std::max(surface->h - bottom, 0)},
+        {0, target.y, std::max(target.x, 0), target.h},
+        {right, target.y, std::max(surface->w - right, 0), target.h},
+    };
+    for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0)
+            SDL_FillRect(surface, &bar, black);
+}
+
+bool Inside(const SDL_Rect& r, const SDL_Surface* surface)
+{
+    return r.x >= 0 && r.y >= 0 && r.x + r.w <= surface->w && r.y + r.h <= surface->h;
+}
+
+} // namespace
+
 bool SdlPresenter::PresentToWindowSurface(const PresentRequest& request)
 {
     SDL_Surface* surface = SDL_GetWindowSurface(window_.Handle());
@@ -262,53 +296,90 @@ bool SdlPresenter::PresentToWindowSurface(const PresentRequest& request)
         return false;
     }
     const FrameView& frame = request.frame;
-    const SDL_Rect placed = OutputRect(request.dest);
-    const Rect dest{placed.x, placed.y, placed.x + placed.w, placed.y + placed.h};
-    const bool sameSize = dest.Width() == frame.width && dest.Height() == frame.height;
+    const SDL_Rect target = OutputRect(request.dest);
+    const Size output{surface->w, surface->h};
+    const bool sameSize = target.w == frame.width && target.h == frame.height;
+    const bool moved = target.x != lastTarget_.x || target.y != lastTarget_.y || target.w != lastTarget_.w ||
+                       target.h != lastTarget_.h || !(output == lastOutput_);
     int changed = 0;
     const int bands = std::max(request.bandCount, 0);
     for (int b = 0; b < bands; ++b)
         changed += request.bandRedraws && request.bandRedraws[b] > 0;
-    const bool force = request.force || forceNext_;
-    if (!force && changed == 0)
+    const bool force = request.force || forceNext_ || moved;
+    if (!force && changed == 0 && !capture_)
         return true;
-    if (SDL_MUSTLOCK(surface))
-        SDL_LockSurface(surface);
+    lastTarget_ = target;
+    lastOutput_ = output;
     std::vector<SDL_Rect> rects;
-    if (force)
-        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (force) {
+        FillBars(surface, target);
+        rects.push_back(SDL_Rect{0, 0, surface->w, surface->h});
+    }
     const bool all = force || !sameSize || changed * 2 >= bands;
-    const SDL_Rect target{dest.left, dest.top, dest.Width(), dest.Height()};
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(frame.pixels), frame.width,
-                                                             frame.height, 32, frame.stride * 4,
-                                                             SDL_PIXELFORMAT_RGB888);
-    if (SDL_MUSTLOCK(surface))
-        SDL_UnlockSurface(surface);
-    if (!source) {
-        Fail("バックバッファの作成に失敗しました");
-        return false;
-    }
-    if (all) {
-        SDL_Rect to = target;
-        if (sameSize)
-            SDL_BlitSurface(source, nullptr, surface, &to);
-        else
-            SDL_BlitScaled(source, nullptr, surface, &to);
-        rects.push_back(force ? SDL_Rect{0, 0, surface->w, surface->h} : target);
+    const int bandHeight = std::max(request.bandHeight, 1);
+    if (sameSize && surface->format->format == SDL_PIXELFORMAT_RGB888 && Inside(target, surface)) {
+        // The frame's words are the surface's pixels: one copy of the rows.
+        if (SDL_MUSTLOCK(surface))
+            SDL_LockSurface(surface);
+        auto* base = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(target.y) * surface->pitch +
+                     static_cast<size_t>(target.x) * 4;
+        for (int y = 0; y < frame.height; ++y)
+            if (RowsIn(request, y, all))
+                std::memcpy(base + static_cast<size_t>(y) * surface->pitch,
+                            frame.pixels + static_cast<size_t>(y) * frame.stride, static_cast<size_t>(frame.width) * 4);
+        if (SDL_MUSTLOCK(surface))
+            SDL_UnlockSurface(surface);
+        if (!force && all)
+            rects.push_back(target);
+        for (int b = 0; !all && b < bands; ++b)
+            if (request.bandRedraws[b])
+                rects.push_back(SDL_Rect{target.x, target.y + b * bandHeight, target.w,
+                                         std::min(bandHeight, frame.height - b * bandHeight)});
     } else {
-        const int bandHeight = std::max(request.bandHeight, 1);
-        for (int b = 0; b < bands; ++b) {
-            if (!request.bandRedraws[b])
-                continue;
-            SDL_Rect from{0, b * bandHeight, frame.width, std::min(bandHeight, frame.height - b * bandHeight)};
-            SDL_Rect to{dest.left, dest.top + from.y, from.w, from.h};
-            SDL_BlitSurface(source, &from, surface, &to);
-            rects.push_back(to);
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(frame.pixels), frame.width,
+                                                                 frame.height, 32, frame.stride * 4,
+                                                                 SDL_PIXELFORMAT_RGB888);
+        if (!source) {
+            Fail("バックバッファの作成に失敗しました");
+            return false;
         }
+        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+        if (all) {
+            SDL_Rect to = target;
+            const bool linear =
+                LinearScaling(FullScreenSettings().filter, {frame.width, frame.height}, {target.w, target.h});
+            if (sameSize)
+                SDL_BlitSurface(source, nullptr, surface, &to);
+            else if (!linear || !Inside(target, surface) || SDL_SoftStretchLinear(source, nullptr, surface, &to) != 0)
+                SDL_BlitScaled(source, nullptr, surface, &to);
+            if (!force)
+                rects.push_back(target);
+        } else {
+            for (int b = 0; b < bands; ++b) {
+                if (!request.bandRedraws[b])
+                    continue;
+                SDL_Rect from{0, b * bandHeight, frame.width, std::min(bandHeight, frame.height - b * bandHeight)};
+                SDL_Rect to{target.x, target.y + from.y, from.w, from.h};
+                SDL_BlitSurface(source, &from, surface, &to);
+                rects.push_back(to);
+            }
+        }
+        SDL_FreeSurface(source);
     }
-    SDL_FreeSurface(source);
+    if (capture_)
+        CaptureSurface(surface);
     forceNext_ = false;
     return SDL_UpdateWindowSurfaceRects(window_.Handle(), rects.data(), static_cast<int>(rects.size())) == 0;
+}
+
+void SdlPresenter::CaptureSurface(SDL_Surface* surface)
+{
+    capture_ = false;
+    capturedSize_ = {surface->w, surface->h};
+    captured_.assign(static_cast<size_t>(surface->w) * surface->h, 0);
+    if (SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                          SDL_PIXELFORMAT_RGB888, captured_.data(), surface->w * 4) != 0)
+        captured_.clear();
 }
 
 void SdlPresenter::Clear()
@@ -457,7 +528,7 @@ void SdlPresenter::SetAlwaysOnTop(bool on)
 
 void SdlPresenter::SetWindowSurfaceMode(bool on)
 {
-    if (on == windowSurface_)
+    if (on == windowSurface_ || surfaceOnly_)
         return;
     // The window's surface and a renderer cannot share one window.
     windowSurface_ = on;

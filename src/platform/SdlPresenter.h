@@ -1,5 +1,6 @@
 #pragma once
-// Presents frames through an SDL renderer: one streaming texture of the
+// Presents frames through an SDL renderer (when there is a graphics device;
+// without one, through the window's surface): one streaming texture of the
 // frame size in the surface format (the frame's own 0xAARRGGBB words at 32
 // bits, alpha ignored), updated band by band and copied into the destination
 // rectangle, black around it. With the window-surface mode the window's own
@@ -54,6 +55,7 @@ private:
     void DropTexture();
     bool Upload(const PresentRequest& request, bool force);
     bool PresentToWindowSurface(const PresentRequest& request);
+    void CaptureSurface(SDL_Surface* surface);
     // The destination in output pixels: client pixels placed in the window
     // (emulated modes) and window points scaled to the drawable (HiDPI).
     SDL_Rect OutputRect(const Rect& dest);
@@ -72,6 +74,7 @@ private:
     SurfaceFormat format_ = SurfaceFormat::Xrgb8888;
     bool vsync_ = false;
     bool windowSurface_ = false;
+    bool surfaceOnly_ = false; // no graphics device: always the window's surface
     bool forceNext_ = true;
     Size emulated_; // the emulated mode in force; 0 x 0: none
     bool inFullScreen_ = false;
