@@ -1,6 +1,7 @@
 #include "platform/SdlPresenter.h"
 
 #include "platform/SdlWindow.h"
+#include "platform/X11Desktop.h"
 
 #include <algorithm>
 #include <climits>
@@ -477,7 +478,7 @@ bool SdlPresenter::EnterFullScreen(int width, int height, int depth)
     } else {
         // The display keeps its mode: the desktop of the display the window
         // is on is covered and the mode's area scaled into it.
-        if (SDL_SetWindowFullscreen(window_.Handle(), SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        if (!CoverDesktop()) {
             Fail(failure.c_str());
             return false;
         }
@@ -493,7 +494,7 @@ bool SdlPresenter::EnterFullScreen(int width, int height, int depth)
 bool SdlPresenter::EnterDesktopFullScreen()
 {
     LeaveWindowed();
-    if (SDL_SetWindowFullscreen(window_.Handle(), SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    if (!CoverDesktop()) {
         Fail("フルスクリーンでの初期化に失敗しました");
         return false;
     }
@@ -502,6 +503,22 @@ bool SdlPresenter::EnterDesktopFullScreen()
     format_ = SurfaceFormat::Xrgb8888;
     DropTexture();
     forceNext_ = true;
+    return true;
+}
+
+bool SdlPresenter::CoverDesktop()
+{
+    SDL_Window* window = window_.Handle();
+    if (DesktopHasWindowManager(window))
+        return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    // Nobody acts on a full-screen request: the window itself loses its
+    // border and covers the bounds of the display it is on.
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &bounds) != 0)
+        return false;
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, bounds.x, bounds.y);
+    SDL_SetWindowSize(window, bounds.w, bounds.h);
     return true;
 }
 

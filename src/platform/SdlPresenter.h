@@ -61,6 +61,8 @@ private:
     SDL_Rect OutputRect(const Rect& dest);
     std::vector<DisplayMode> DisplayModes();
     // Remembers the window's place before full screen, and puts it back.
+    // Desktop full screen, made by hand where no window manager makes it.
+    bool CoverDesktop();
     void LeaveWindowed();
     void BackToWindowed();
     void Fail(const char* what);
