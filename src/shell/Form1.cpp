@@ -9,6 +9,7 @@
 #include "shell/DisplayLog.h"
 #include "shell/SystemConfig.h"
 #include "shell/EngineTexts.h"
+#include "shell/PlayerFolder.h"
 #include "shell/TaskTray.h"
 #include "shell/TextUtil.h"
 
@@ -175,6 +176,7 @@ void TForm1::BootEngine()
         return HaltWithText(texts::kNoGameDefinition);
     appTitle_ = settings_.Game.GameTitle;
     window.SetCaption(appTitle_);
+    MovePlayerFilesIfReadOnly();
     // The system-information, Ogg Vorbis and regular-expression libraries
     // are part of the engine here; those steps cannot fail.
     hooks_.LoadUserSettings();
@@ -218,6 +220,21 @@ void TForm1::BootEngine()
     window.Show();
     bootState_ = 1;
     system_->Start();
+}
+
+void TForm1::MovePlayerFilesIfReadOnly()
+{
+    auto& files = *platform_.files;
+    if (files.RootWritable())
+        return;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string folder = PlayerDataFolder(appTitle_, files.RootPath(), xdg ? xdg : "", home ? home : "");
+    if (!folder.empty() && files.RedirectWrites(folder))
+        std::fprintf(stderr, "tsukimi: the game folder cannot be written; saves and settings go to %s\n", folder.c_str());
+    else
+        std::fprintf(stderr, "tsukimi: the game folder cannot be written, nor %s; nothing will be saved\n",
+                     folder.empty() ? "a folder of the player's" : folder.c_str());
 }
 
 void TForm1::AppIdle()
