@@ -88,7 +88,10 @@ TEST(SignalShutdown, EndsInOrderAtAFrameAndWithTheQuitConfirmationOpen)
         MakeGame(game);
         game.Write("input.txt", c.input);
         const pid_t pid = SpawnEngine({"--input", (game.Path() / "input.txt").string(), game.Str()},
-                                      (scratch.Path() / "err.txt").string(), {"SDL_VIDEODRIVER=x11"});
+                                      (scratch.Path() / "err.txt").string(),
+                                      // The X and GL libraries keep what they allocate to the
+                                      // end: no leak report of theirs in a sanitized build.
+                                      {"SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"});
         ASSERT_GT(pid, 0);
         // The main window's caption turns to "SigMain" after a second of
         // frames; the confirmation, opened at frame 60, carries the game's

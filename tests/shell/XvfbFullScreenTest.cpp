@@ -60,7 +60,7 @@ protected:
         if (!server_->Running())
             GTEST_SKIP() << "Xvfb is not installed: full screen on X is not tried";
         if (GetParam() && !server_->WindowManagerRunning())
-            GTEST_SKIP() << "openbox is not installed: full screen under a window manager is not tried";
+            GTEST_SKIP() << "openbox is not installed (or did not start): full screen under a window manager is not tried";
         setenv("SDL_VIDEODRIVER", "x11", 1);
         std::string error;
         platform_ = platform::CreateRealPlatform("/tmp", &error);
@@ -124,6 +124,11 @@ protected:
         EXPECT_TRUE(headless_.History().empty()) << name << ": " << headless_.History().front().text;
     }
 
+#if defined(__SANITIZE_ADDRESS__)
+    // The X client and GL libraries keep allocations made while the window
+    // is set up to the end of the process.
+    __lsan::ScopedDisabler systemLeaks_;
+#endif
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<platform::Platform> platform_;
     platform::HeadlessDialogs headless_;
@@ -136,7 +141,6 @@ protected:
 
 TEST_P(XvfbFullScreen, EveryKindCoversTheDisplayAndTogglesBack)
 {
-    TSUKIMI_IGNORE_SYSTEM_LEAKS;
     struct Case
     {
         const char* name;
@@ -174,7 +178,6 @@ TEST_P(XvfbFullScreen, EveryKindCoversTheDisplayAndTogglesBack)
 
 TEST_P(XvfbFullScreen, PointerLandsOnTheGamePixelUnderIt)
 {
-    TSUKIMI_IGNORE_SYSTEM_LEAKS;
     pack_->ToggleFullScreen(); // emulated 64 x 48, scaled 10x at 80
     Settle();
     XDisplay x;

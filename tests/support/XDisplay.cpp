@@ -33,9 +33,19 @@ std::string TitleOf(Display* display, Window window)
     return title;
 }
 
+// Windows come and go while they are looked at: an error about one that is
+// gone is no reason to end the test program.
+int IgnoreErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 } // namespace
 
-XDisplay::XDisplay() : display_(XOpenDisplay(nullptr)) {}
+XDisplay::XDisplay() : display_(XOpenDisplay(nullptr))
+{
+    XSetErrorHandler(IgnoreErrors);
+}
 
 XDisplay::~XDisplay()
 {

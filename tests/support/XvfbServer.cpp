@@ -46,7 +46,7 @@ void Stop(pid_t pid)
 // The window manager has taken the screen once it names itself on the root.
 bool WaitForWindowManager(pid_t pid)
 {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 300; ++i) {
         if (waitpid(pid, nullptr, WNOHANG) == pid)
             return false;
         if (XDisplay().HasWindowManager())
