@@ -101,6 +101,27 @@ protected:
         }
     }
 
+    // Settles until the screen shows what `shows` wants (a busy machine
+    // and a window manager can take their time), at most about five seconds.
+    void SettleUntil(const std::function<bool(const std::vector<uint32_t>&)>& shows)
+    {
+        XDisplay x;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            Settle();
+            if (shows(x.Screenshot()))
+                return;
+        }
+    }
+
+    bool Shows(const std::vector<uint32_t>& shot, const Rect& r)
+    {
+        XDisplay x;
+        const int w = x.Width();
+        auto at = [&](int px, int py) { return shot.size() == static_cast<size_t>(w) * x.Height() ? shot[static_cast<size_t>(py) * w + px] : 1u; };
+        return at(r.left, r.top) == kQuadrants[0] && at(r.right - 1, r.bottom - 1) == kQuadrants[3] &&
+               (r.left == 0 || at(r.left - 1, r.top) == 0u);
+    }
+
     // The four quadrants fill `r` of the screen and the rest is black.
     void ExpectPicture(const Rect& r, const std::string& name)
     {
@@ -166,11 +187,11 @@ TEST_P(XvfbFullScreen, EveryKindCoversTheDisplayAndTogglesBack)
         c.configure(settings_.User);
         pack_->ToggleFullScreen();
         ASSERT_EQ(settings_.User.FullScreen, 1) << c.name;
-        Settle();
+        SettleUntil([&](const auto& shot) { return Shows(shot, c.picture); });
         ExpectPicture(c.picture, c.name);
         pack_->ToggleFullScreen();
         ASSERT_EQ(settings_.User.FullScreen, 0) << c.name;
-        Settle();
+        SettleUntil([&](const auto& shot) { return shot == windowed; });
         EXPECT_EQ(platform_->window->ClientSize(), (platform::Size{kGameW, kGameH})) << c.name;
         EXPECT_EQ(x.Screenshot(), windowed) << c.name << ": the window is back in its place";
     }
