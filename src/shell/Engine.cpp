@@ -3,6 +3,7 @@
 #include "graphics/PngWriter.h"
 #include "platform/Instance.h"
 #include "platform/Platform.h"
+#include "platform/ShutdownSignal.h"
 #include "shell/CommandLine.h"
 #include "shell/Form1.h"
 #include "shell/FrameRecorder.h"
@@ -103,6 +104,7 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
     }
     if (options->Check)
         return CheckGame(options->GameDir);
+    platform::InstallShutdownSignals();
     TRunOptions run;
     run.Frames = options->Frames;
     run.KeepFrames = !options->Screenshot.empty();

@@ -113,6 +113,9 @@ private:
     bool LoadEngineFiles();
     void LoadIcon();
     void LoadUserSettingsFile();
+    // A game folder that cannot be written sends the player's files to
+    // their own folder (PlayerFolder.h).
+    void MovePlayerFilesIfReadOnly();
     void SaveUserSettingsFile();
     void ShowCrcError(const std::string& entry);
 
