@@ -2,7 +2,7 @@
 // The engine's own command line:
 //   tsukimi [--headless] [--frames N] [--screenshot FILE] [--input FILE]
 //           [--dump-vars FILE] [--frame-hashes FILE] [--snapshot N:FILE ...]
-//           [GAME_DIR]
+//           [--audio-dump FILE] [GAME_DIR]
 #include "platform/Events.h"
 #include "shell/FrameRecorder.h"
 
@@ -25,6 +25,8 @@ struct TCommandLine
     // Replay records: every presented frame's hash, and PNGs of chosen frames.
     std::string FrameHashes;
     std::vector<TSnapshotOption> Snapshots;
+    // Everything the mixer hands to the sound device, as a WAVE file.
+    std::string AudioDump;
     bool Help = false;
 };
 

@@ -572,7 +572,7 @@ int64_t TOggData::ReadFormat(int16_t* out, uint32_t n)
         for (long i = 0; i < got / 2; ++i) out[2 * i] = out[2 * i + 1] = in[i];
         return got * 2;
     }
-    case 221002: {
+    case 220502: {
         const long got = library.wu_ov_read(vf_.get(), buffer, static_cast<int>(n / 2));
         if (got <= 0) return got;
         for (long i = 0; i < got / 4; ++i) {
@@ -581,7 +581,7 @@ int64_t TOggData::ReadFormat(int16_t* out, uint32_t n)
         }
         return got * 2;
     }
-    case 221001: {
+    case 220501: {
         const long got = library.wu_ov_read(vf_.get(), buffer, static_cast<int>(n / 4));
         if (got <= 0) return got;
         for (long i = 0; i < got / 2; ++i) out[4 * i] = out[4 * i + 1] = out[4 * i + 2] = out[4 * i + 3] = in[i];
