@@ -702,14 +702,16 @@ uint32_t TOggData::RenderLocked(void* buffer, uint32_t n, bool accumulate, int64
     renderBase_ = static_cast<int64_t>(Now()) - offsetMs;
     decodeStart_ = static_cast<float>(TellLocked());
     const uint32_t unit = accumulate ? 8 : 4;
-    const double perSecond = accumulate ? kMixBytesPerSecond : kBytesPerSecond;
     uint32_t produced = 0;
     while (n - produced >= unit) {
         uint32_t outBytes = std::min(n - produced, ChunkBytes);
         outBytes -= outBytes % unit;
         const uint32_t decodeBytes = accumulate ? outBytes / 2 : outBytes;
         chunkBuffer_.fill(0);
-        const int64_t got = DecodeChunk(chunkBuffer_.data(), decodeBytes, decodeStart_ + produced / perSecond);
+        // Each chunk starts where the decoder stands: after a loop jump
+        // earlier in this render the time is the jump's target, not the
+        // render's start plus what it produced.
+        const int64_t got = DecodeChunk(chunkBuffer_.data(), decodeBytes, TellLocked());
         if (got <= 0) break;
         const size_t frames = static_cast<size_t>(got) / 4;
         if (EqualiserActive()) Equalise(chunkBuffer_.data(), frames);
