@@ -64,7 +64,9 @@ struct WaveSpec
 inline std::vector<uint8_t> MakeWave(const WaveSpec& spec)
 {
     std::vector<uint8_t> out;
-    const auto text = [&](const char* four) { out.insert(out.end(), four, four + 4); };
+    const auto text = [&](const char* four) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(four[i]));
+    };
     text("RIFF");
     PutLe(out, 0, 4);
     text("WAVE");

@@ -29,7 +29,9 @@ void Put(std::vector<uint8_t>& out, uint32_t value, int bytes)
 std::vector<uint8_t> Wave(const TSound& sound)
 {
     std::vector<uint8_t> out;
-    const auto text = [&](const char* four) { out.insert(out.end(), four, four + 4); };
+    const auto text = [&](const char* four) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(four[i]));
+    };
     const uint32_t data = static_cast<uint32_t>(sound.samples.size() * 2);
     const uint32_t align = static_cast<uint32_t>(sound.channels * 2);
     text("RIFF");
