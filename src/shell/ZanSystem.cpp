@@ -76,7 +76,7 @@ TZanSystem::~TZanSystem()
     if (sound_)
         sound_->PauseAll();
     if (realSound_)
-        realSound_->Streams().Player().MixHook = nullptr;
+        realSound_->Streams().Player().SetMixHook(nullptr);
     menu_.reset();
     log_.reset();
     config_.reset();

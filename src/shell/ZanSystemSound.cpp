@@ -25,7 +25,7 @@ void TZanSystem::SetupSound()
     service->SetLockTime(settings.Game.DirectSoundLockTime);
     ApplyCategoryVolumes(*service, settings);
     TSound* raw = service.get();
-    raw->Streams().Player().MixHook = [this, raw](int32_t* accumulator, uint32_t frames) {
+    raw->Streams().Player().SetMixHook([this, raw](int32_t* accumulator, uint32_t frames) {
         int32_t fixTime = 0;
         if (TDDSDWaveData* buffer = raw->Streams().StreamBuffer()) {
             uint32_t play = 0, write = 0;
@@ -35,7 +35,7 @@ void TZanSystem::SetupSound()
                 fixTime = static_cast<int32_t>(RoundEven((play % (size / 2)) * 1000.0 / 176400.0));
         }
         raw->Listeners().Dispatch(accumulator, frames, soundMask_.load(), fixTime, true);
-    };
+    });
     animationSound_ = std::make_unique<TAnimationSoundPlayer>(*raw);
     realSound_ = raw;
     sound_ = std::move(service);

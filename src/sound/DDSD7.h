@@ -7,6 +7,7 @@
 // facility that can log ("ddsd.debug"), raise or halt.
 #include "platform/Audio.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -86,7 +87,7 @@ public:
     platform::AudioBuffer& Buffer() { return *buffer_; }
     TDDSD7& Owner() { return owner_; }
     TDDSDNotifyThread* Notify() { return notify_.get(); }
-    TDDSDChannel* Channel() const { return channel_; }
+    TDDSDChannel* Channel() const { return channel_.load(); }
 
     // Set by the owner of a streaming buffer; called from the refill ticker.
     TDDSDRefill OnRefill;
@@ -100,7 +101,7 @@ private:
     const uint32_t size_;
     const bool streaming_;
     const uint32_t halfSize_;
-    TDDSDChannel* channel_ = nullptr;
+    std::atomic<TDDSDChannel*> channel_{nullptr};
     std::unique_ptr<TDDSDNotifyThread> notify_; // last: stops before the rest goes
 };
 

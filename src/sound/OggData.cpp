@@ -438,11 +438,13 @@ void TOggData::SetBandCurve8(double seconds, const std::array<float, 8>& points)
 
 float TOggData::BandGain(int index) const
 {
+    std::lock_guard guard(lock_);
     return index >= 0 && index < Bands ? bands_[static_cast<size_t>(index)].current : 1.0f;
 }
 
 float TOggData::BandTarget(int index) const
 {
+    std::lock_guard guard(lock_);
     return index >= 0 && index < Bands ? bands_[static_cast<size_t>(index)].target : 1.0f;
 }
 
@@ -736,6 +738,18 @@ uint32_t TOggData::RenderHalf(int64_t offsetMs)
 const int32_t* TOggData::MixBufferHalf() const
 {
     return mix_.data() + halfLast_ / 4;
+}
+
+bool TOggData::MixHalfInto(int64_t offsetMs, int32_t* accumulator)
+{
+    std::lock_guard guard(lock_);
+    if (!open_ || !playing_) return false;
+    halfBefore_ = halfLast_;
+    halfLast_ = halfLast_ == 0 ? mixBytes_ : 0;
+    int32_t* half = mix_.data() + halfLast_ / 4;
+    if (RenderLocked(half, mixBytes_, true, offsetMs) == 0) return false;
+    for (uint32_t i = 0; i < mixBytes_ / 4; ++i) accumulator[i] += half[i];
+    return true;
 }
 
 // --- Loop points and whole files ------------------------------------------------------

@@ -92,6 +92,9 @@ public:
     // Renders the next half of the mix buffer (accumulate form).
     uint32_t RenderHalf(int64_t offsetMs);
     const int32_t* MixBufferHalf() const;
+    // RenderHalf, then adds the half to `accumulator` (n / 8 pairs) under the
+    // same lock; false when nothing was produced.
+    bool MixHalfInto(int64_t offsetMs, int32_t* accumulator);
     uint32_t MixBytes() const { return mixBytes_; }
 
     // A whole file decoded to 16-bit stereo at 44100 Hz (none without data;

@@ -34,6 +34,12 @@ const int16_t* TOggPlayer::MixBufferHalf() const
     return output_.data() + halfLast_ / 2;
 }
 
+void TOggPlayer::SetMixHook(std::function<void(int32_t*, uint32_t)> hook)
+{
+    std::lock_guard guard(lock_);
+    mixHook_ = std::move(hook);
+}
+
 void TOggPlayer::SetLimiter(int minimum, int maximum, int initial, int rate, int release)
 {
     std::lock_guard guard(lock_);
@@ -55,12 +61,9 @@ void TOggPlayer::Mix()
         offset = RoundEven(static_cast<double>(play % (size / 2)) * 1000.0 / 176400.0);
     const uint32_t frames = bufferBytes_ / 8;
     std::fill(accumulator_.begin(), accumulator_.end(), 0);
-    for (TOggData* decoder : decoders_) {
-        if (!decoder || decoder->RenderHalf(offset) == 0) continue;
-        const int32_t* half = decoder->MixBufferHalf();
-        for (uint32_t i = 0; i < frames * 2; ++i) accumulator_[i] += half[i];
-    }
-    if (MixHook) MixHook(accumulator_.data(), frames);
+    for (TOggData* decoder : decoders_)
+        if (decoder) decoder->MixHalfInto(offset, accumulator_.data());
+    if (mixHook_) mixHook_(accumulator_.data(), frames);
     Limit(accumulator_.data(), frames);
     int16_t* out = output_.data() + halfLast_ / 2;
     const int64_t master = MasterVolume;

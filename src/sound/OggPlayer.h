@@ -33,8 +33,9 @@ public:
     int32_t Envelope() const { return envelope_; }
 
     int32_t MasterVolume = 256;
-    // Called with the accumulator and its frame count before the limiter.
-    std::function<void(int32_t* accumulator, uint32_t frames)> MixHook;
+    // Called with the accumulator and its frame count before the limiter, on
+    // the thread that mixes.
+    void SetMixHook(std::function<void(int32_t* accumulator, uint32_t frames)> hook);
     // The play cursor and the size of the streaming buffer, when there is one.
     std::function<bool(uint32_t& playCursor, uint32_t& bufferSize)> PositionProvider;
 
@@ -42,6 +43,7 @@ private:
     void Limit(int32_t* values, uint32_t frames);
 
     mutable std::mutex lock_;
+    std::function<void(int32_t*, uint32_t)> mixHook_;
     uint32_t bufferBytes_;
     std::vector<int16_t> output_;
     uint32_t halfLast_ = 0; // byte offset

@@ -160,7 +160,7 @@ TEST(OggPlayerTest, TheLimiterKeepsLoudMixesInRange)
 {
     TOggPlayer player(16384);
     int32_t input = 0;
-    player.MixHook = [&](int32_t* acc, uint32_t frames) { std::fill(acc, acc + frames * 2, input); };
+    player.SetMixHook([&](int32_t* acc, uint32_t frames) { std::fill(acc, acc + frames * 2, input); });
     const auto last = [&] { return player.MixBufferHalf()[2 * 2047]; };
     input = 30000;
     player.Mix();
