@@ -223,6 +223,19 @@ TEST(OggPositions, PlayPositionFollowsTheClockAndLevelTheMixedHalf)
     EXPECT_NEAR(decoder->GetDecodePosition(), 2 * start, 0.01);
 }
 
+TEST(OggPositions, SkipSilenceStopsJustBeforeTheSound)
+{
+    auto samples = testing::Sweep(44100, 2, 3.0);
+    std::fill(samples.begin(), samples.begin() + 44100 * 2 * 3 / 2, int16_t{0}); // 1.5 s of silence
+    auto decoder = Decoder(EncodeOggVorbis(samples, 2, 44100, 0.4f));
+    decoder->SkipSilence(100);
+    EXPECT_NEAR(decoder->GetDecodePosition(), 1.2, 0.21) << "0.2 s before the first loud block";
+    auto silent = Decoder(EncodeOggVorbis(std::vector<int16_t>(44100 * 2, 0), 2, 44100, 0.4f));
+    silent->Seek(0.5);
+    silent->SkipSilence(100);
+    EXPECT_EQ(silent->GetDecodePosition(), 0.0) << "all silent: back to the start";
+}
+
 TEST(OggWhole, TwentyTwoKilohertzDecodesItsWholeLength)
 {
     TMemoryStream file(SweepOgg(22050, 1, 2.0));

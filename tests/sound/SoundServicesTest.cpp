@@ -176,6 +176,35 @@ TEST(OggPlayerTest, TheLimiterKeepsLoudMixesInRange)
     EXPECT_EQ(last(), 10000);
 }
 
+TEST(SoundListeners, RunInOrderAndUnregisterRemovesTheLastMatch)
+{
+    struct Adder : TSoundListener
+    {
+        int32_t add = 0;
+        std::vector<uint32_t> masks;
+        void WaveRender(int32_t* buf, uint32_t frames, uint32_t mask, int32_t) override
+        {
+            for (uint32_t i = 0; i < frames * 2; ++i) buf[i] = buf[i] * 2 + add;
+            masks.push_back(mask);
+        }
+    } one, two;
+    one.add = 1;
+    two.add = 10;
+    TSSoundCallBack list;
+    list.Register(&one, 7);
+    list.Register(&two, 0);
+    list.Register(&one, 7);
+    int32_t buf[2] = {0, 0};
+    list.Dispatch(buf, 1, 2, 0, true);
+    EXPECT_EQ(buf[0], ((0 * 2 + 1) * 2 + 10) * 2 + 1) << "in list order";
+    list.Unregister(&one, 7);
+    list.Unregister(&two, 5); // no such entry
+    buf[0] = 0;
+    list.Dispatch(buf, 1, 1, 0, false);
+    EXPECT_EQ(buf[0], (0 * 2 + 1) * 2 + 10);
+    EXPECT_EQ(one.masks, (std::vector<uint32_t>{2, 2, 1}));
+}
+
 TEST(SoundState, StreamsResumeFadingInAndOnlyLongEffectsRestart)
 {
     Services s;
