@@ -267,6 +267,11 @@ TEST(OggErrors, DataThatIsNotOggVorbisFailsCleanly)
     }
     TOggData decoder(16384);
     EXPECT_FALSE(decoder.Open(nullptr));
+    // A looping stream with no audio at all renders silence instead of
+    // spinning on its end.
+    auto empty = Decoder(EncodeOggVorbis({}, 2, 44100, 0.4f));
+    empty->Play(true);
+    EXPECT_EQ(Render(*empty, 0.5), std::vector<int16_t>(44100, 0));
     // A stream cut inside its audio plays what is there, then stops.
     auto cut = Decoder(std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() * 2 / 3)));
     cut->Play(true);

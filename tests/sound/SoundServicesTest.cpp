@@ -136,6 +136,9 @@ TEST(StreamBank, StopRewindsPauseKeepsThePlace)
     streams.Play(5, false);
     EXPECT_EQ(streams.GetState(5), psPLAY);
     EXPECT_EQ(streams.GetLength(5), 12000);
+    EXPECT_EQ(TSSound::ClampStreamLength(100), 16384u);
+    EXPECT_EQ(TSSound::ClampStreamLength(131079), 131072u) << "a multiple of 16";
+    EXPECT_EQ(TSSound::ClampStreamLength(int64_t{1} << 40), 4u << 20);
     EXPECT_FALSE(streams.Load(6, "missing.ogg", 0, false, 0));
     EXPECT_EQ(streams.GetName(6), "missing.ogg") << "the slot reports what was asked for";
     s.files.Put("noise.ogg", std::vector<uint8_t>(300, 9));
