@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -174,9 +175,10 @@ void BM_Mix(benchmark::State& state)
         player.Attach(i, decoders.back().get());
     }
     for (auto _ : state) player.Mix();
+    // CPU time over the audio mixed: the share of a core the mix takes.
     const double half = 16384.0 / 44100.0;
-    state.counters["cpu_share"] =
-        benchmark::Counter(1.0 / half, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["core_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * half,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel(std::to_string(streams) + (equaliser ? " streams, equaliser on" : " streams"));
 }
 BENCHMARK(BM_Mix)->Args({4, 0})->Args({16, 0})->Args({16, 1})->Unit(benchmark::kMillisecond);
