@@ -27,6 +27,7 @@ bool ParseInt(const std::string& text, int& value)
 const char* CommandLineUsage()
 {
     return "usage: tsukimi [OPTIONS] [GAME_DIR]\n"
+           "       tsukimi --check [GAME_DIR]\n"
            "  GAME_DIR           the game's folder (default: the current directory)\n"
            "  --headless         no window; virtual clock, and a sound device that\n"
            "                     records in step with it; dialogs answered with their\n"
@@ -42,7 +43,11 @@ const char* CommandLineUsage()
            "  --snapshot N:FILE  write frame N as PNG (may be given several times)\n"
            "  --audio-dump FILE  write everything the mixer hands to the sound device\n"
            "                     as a 44100 Hz 16-bit stereo WAVE file\n"
-           "  --help             this text\n";
+           "  --strict           the first script error ends the run (exit status 3)\n"
+           "  --check            check the game's scripts without running them\n"
+           "                     (exit status 0 clean, 1 problems found)\n"
+           "  --help             this text\n"
+           "  --version          the engine's version\n";
 }
 
 std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string* error)
@@ -64,6 +69,12 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
         };
         if (arg == "--help" || arg == "-h") {
             out.Help = true;
+        } else if (arg == "--version") {
+            out.Version = true;
+        } else if (arg == "--strict") {
+            out.Strict = true;
+        } else if (arg == "--check") {
+            out.Check = true;
         } else if (arg == "--headless") {
             out.Headless = true;
         } else if (arg == "--frames") {

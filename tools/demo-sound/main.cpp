@@ -58,27 +58,29 @@ std::vector<uint8_t> Ogg(const TSound& sound, const std::vector<std::string>& co
     return bytes;
 }
 
+const char* const Usage = "usage: tsukimi-demo-sound OUTDIR\n"
+                          "       tsukimi-demo-sound --help | --version\n"
+                          "  synthesises the demo game's sounds into OUTDIR (made when missing)\n";
+
+int Make(const std::vector<std::string>& args)
+{
+    if (args.size() != 1) throw tsukimi::tools::UsageError{"needs OUTDIR"};
+    const fs::path folder = args[0];
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) throw tsukimi::tools::ToolError{folder.string() + ": cannot be created"};
+    char loop[64];
+    std::snprintf(loop, sizeof loop, "COMMENT=*looptime,0,%.1f,%.1f", MusicLoopStart, MusicLoopEnd);
+    tsukimi::tools::WriteToolFile(folder / "music.ogg", Ogg(Music(), {"TITLE=Tsukimi", loop}));
+    tsukimi::tools::WriteToolFile(folder / "voice.ogg", Ogg(Voice(), {}));
+    tsukimi::tools::WriteToolFile(folder / "click.wav", Wave(Click()));
+    tsukimi::tools::WriteToolFile(folder / "chime.wav", Wave(Chime()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::cerr << "usage: tsukimi-demo-sound OUTDIR\n";
-        return tsukimi::tools::ExitUsage;
-    }
-    const fs::path folder = argv[1];
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    char loop[64];
-    std::snprintf(loop, sizeof loop, "COMMENT=*looptime,0,%.1f,%.1f", MusicLoopStart, MusicLoopEnd);
-    try {
-        tsukimi::tools::WriteToolFile(folder / "music.ogg", Ogg(Music(), {"TITLE=Tsukimi", loop}));
-        tsukimi::tools::WriteToolFile(folder / "voice.ogg", Ogg(Voice(), {}));
-        tsukimi::tools::WriteToolFile(folder / "click.wav", Wave(Click()));
-        tsukimi::tools::WriteToolFile(folder / "chime.wav", Wave(Chime()));
-    } catch (const tsukimi::tools::ToolError& e) {
-        std::cerr << "tsukimi-demo-sound: " << e.message << "\n";
-        return tsukimi::tools::ExitFailure;
-    }
-    return 0;
+    return tsukimi::tools::RunTool("tsukimi-demo-sound", Usage, argc, argv, {{"", Make}});
 }
