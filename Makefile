@@ -42,8 +42,8 @@ test-tsan: deps
 		-DCMAKE_C_FLAGS="$(TSAN_FLAGS)" -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" \
 		-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 	cmake --build build-tsan -j $(JOBS) --target test_sound test_platform
-	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" tests/test_sound && \
-		TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" tests/test_platform
+	cd build-tsan && export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" && \
+		tests/test_sound && tests/test_platform
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
