@@ -305,6 +305,7 @@ void TZanScript::Reset()
     reader_.ClearReplacements();
     path_.Clear();
     keyMap_.ClearKeys();
+    textInput_.Reset();
     thread_.Clear();
     thread_.AddNew().AddNew().BlockState = static_cast<uint8_t>(TBlockState::Call);
     PlayModeValue = 0;

@@ -75,7 +75,7 @@ void TZanScript::WriteBody(TMemoryStream& out)
     keyMap_.SaveToStream(out);
     WriteResetCameraState(out);
     WriteResetMovieState(out);
-    WriteResetTextInputState(out);
+    textInput_.SaveToStream(out);
     calc_.GameStore().SaveToStream(out);
     calc_.LocalStore().SaveToStream(out);
     FillBlock();
@@ -97,7 +97,7 @@ bool TZanScript::ReadBodyElements(TMemoryStream& in)
     if (!loadedSound_) return false;
     for (auto& cursor : cursors_) cursor->LoadFromStream(in);
     if (!SkipGraphicsState(in) || !keyMap_.LoadFromStream(in) ||
-        !SkipCameraState(in) || !SkipMovieState(in) || !SkipTextInputState(in))
+        !SkipCameraState(in) || !SkipMovieState(in) || !textInput_.LoadFromStream(in))
         return false;
     if (!calc_.GameStore().LoadFromStream(in) || !calc_.LocalStore().LoadFromStream(in)) return false;
     if (!block_.Read(in)) return false;
