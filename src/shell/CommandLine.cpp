@@ -89,10 +89,13 @@ const char* CommandLineUsage()
            "  GAME_DIR           the game's folder (default: the current directory)\n"
            "  --headless         no window; virtual clock, and a sound device that\n"
            "                     records in step with it; dialogs answered with their\n"
-           "                     first button, texts on stderr\n"
+           "                     first button (a text input with its preset text),\n"
+           "                     texts on stderr\n"
            "  --frames N         close after N frames and shut down in order\n"
            "  --screenshot FILE  write the last presented frame as PNG at exit\n"
-           "  --input FILE       scripted input: lines 'FRAME EVENT ARGS'\n"
+           "  --input FILE       scripted input: lines 'FRAME EVENT ARGS'; dialogs are\n"
+           "                     answered by 'FRAME text TEXT' (the next text input)\n"
+           "                     and 'FRAME answer N' (button N of the next dialog)\n"
            "  --dump-vars FILE   write the game thread's system and game variables\n"
            "                     as JSON (UTF-8) at exit\n"
            "  --frame-hashes FILE\n"
@@ -185,6 +188,7 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
 bool TScriptedInput::Parse(const std::string& text, std::string* error)
 {
     events_.clear();
+    answers_.clear();
     std::istringstream lines(text);
     std::string line;
     int number = 0;
@@ -192,6 +196,7 @@ bool TScriptedInput::Parse(const std::string& text, std::string* error)
         if (error)
             *error = "line " + std::to_string(number) + ": " + why;
         events_.clear();
+        answers_.clear();
         return false;
     };
     while (std::getline(lines, line)) {
@@ -258,11 +263,31 @@ bool TScriptedInput::Parse(const std::string& text, std::string* error)
         } else if (name == "close") {
             e.kind = EventKind::Close;
             events_.emplace(frame, e);
+        } else if (name == "text") {
+            // The rest of the line after the word and one space, spaces kept.
+            size_t at = line.find_first_of(" \t", line.find_first_not_of(" \t"));
+            at = line.find_first_not_of(" \t", at) + 4;
+            if (at < line.size()) ++at;
+            answers_.emplace(frame, platform::ModalAnswer{true, line.substr(at), 0});
+        } else if (name == "answer") {
+            int button = 0;
+            if (w.size() != 3 || !ParseInt(w[2], button) || button < 1)
+                return fail("answer needs a button number from 1");
+            answers_.emplace(frame, platform::ModalAnswer{false, "", button - 1});
         } else {
             return fail("unknown event '" + name + "'");
         }
     }
     return true;
+}
+
+std::vector<platform::ModalAnswer> TScriptedInput::AnswersFor(uint64_t frame) const
+{
+    std::vector<platform::ModalAnswer> out;
+    const auto [first, last] = answers_.equal_range(frame);
+    for (auto it = first; it != last; ++it)
+        out.push_back(it->second);
+    return out;
 }
 
 std::vector<platform::Event> TScriptedInput::EventsFor(uint64_t frame) const

@@ -161,6 +161,10 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
             inputRecorder.Record(frame, event);
         };
     TForm1 form(*platform);
+    if (!options->RecordInput.empty() && platform->modal)
+        platform->modal->SetAnswerObserver([&inputRecorder, &form](const platform::ModalAnswer& answer) {
+            inputRecorder.RecordAnswer(form.CurrentPass(), answer);
+        });
     bool stoppedByError = false;
     form.OnScriptError = [&](const TSourcePlace& place, std::string_view message) {
         std::fputs(ScriptErrorLine(place, message).c_str(), stderr);
