@@ -133,7 +133,7 @@ public:
 
     // The modal loop. Input of the game window is dropped, its close box
     // and quit requests ignored; its other events wait for the engine.
-    void Run()
+    void Run(bool continuous)
     {
         const uint32_t id = SDL_GetWindowID(window_);
         std::vector<SDL_Event> others;
@@ -145,7 +145,7 @@ public:
                 break;
             }
             SDL_Event e;
-            if (SDL_WaitEventTimeout(&e, static_cast<int>(WaitMs))) {
+            if (continuous ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, static_cast<int>(WaitMs))) {
                 const uint32_t window = EventWindow(e);
                 const bool mine = window == id || (window == 0 && IsInput(e));
                 if (e.type == SDL_QUIT) continue;
@@ -255,7 +255,7 @@ void SdlModalUI::Show(ModalDialog& dialog)
         if (!dialog.Done()) dialog.Close();
         return;
     }
-    window.Run();
+    window.Run(continuous_);
     frames_ = window.Frames();
 }
 

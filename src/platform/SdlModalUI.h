@@ -21,6 +21,9 @@ public:
 
     // Frames drawn by the last dialog (tests, benchmarks).
     int FramesDrawn() const { return frames_; }
+    // Draw frames back to back instead of waiting for the player's input
+    // (benchmarks).
+    void SetContinuousFrames(bool continuous) { continuous_ = continuous; }
 
 protected:
     void Show(ModalDialog& dialog) override;
@@ -33,6 +36,7 @@ private:
     SdlWindow* owner_;
     std::unique_ptr<Context> context_;
     int frames_ = 0;
+    bool continuous_ = false;
 };
 
 } // namespace tsukimi::platform

@@ -281,22 +281,27 @@ bool TScriptedInput::Parse(const std::string& text, std::string* error)
     return true;
 }
 
-std::vector<platform::ModalAnswer> TScriptedInput::AnswersFor(uint64_t frame) const
+namespace {
+
+template <typename T> std::vector<T> DueAt(const std::multimap<uint64_t, T>& items, uint64_t frame)
 {
-    std::vector<platform::ModalAnswer> out;
-    const auto [first, last] = answers_.equal_range(frame);
+    std::vector<T> out;
+    const auto [first, last] = items.equal_range(frame);
     for (auto it = first; it != last; ++it)
         out.push_back(it->second);
     return out;
 }
 
+} // namespace
+
+std::vector<platform::ModalAnswer> TScriptedInput::AnswersFor(uint64_t frame) const
+{
+    return DueAt(answers_, frame);
+}
+
 std::vector<platform::Event> TScriptedInput::EventsFor(uint64_t frame) const
 {
-    std::vector<platform::Event> out;
-    const auto [first, last] = events_.equal_range(frame);
-    for (auto it = first; it != last; ++it)
-        out.push_back(it->second);
-    return out;
+    return DueAt(events_, frame);
 }
 
 } // namespace tsukimi
