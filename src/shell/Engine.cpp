@@ -13,6 +13,7 @@
 #include "script/ZanScript.h"
 
 #include <cstdio>
+#include <new>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -141,7 +142,15 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
             dumped = true;
         };
     }
-    const int status = form.Run(run);
+    int status = 1;
+    try {
+        status = form.Run(run);
+    } catch (const std::bad_alloc&) {
+        // Outside a script command (which reports it and goes on). The
+        // form still shuts the engine down in order, keeping the system data.
+        std::fprintf(stderr, "tsukimi: out of memory\n");
+        return 1;
+    }
     if (status == 0 && !options->Screenshot.empty() && !WriteScreenshot(options->Screenshot, form))
         return 1;
     if (status == 0 && recorder.Wanted() && !WriteReplayRecords(*options, recorder))
