@@ -65,7 +65,12 @@ std::string AsText(const TMemoryStream& stream)
 void TForm1::InstallDefaultHooks()
 {
     hooks_.ProcessorCheck = [] { return platform::ProcessorHasMmx(); };
-    hooks_.OpenGameData = [this] { return gameData_->OpenPacks("GameData\\") > 0; };
+    hooks_.OpenGameData = [this] {
+        if (gameData_->OpenPacks("GameData\\") > 0) return true;
+        // The dialog only says that the data is missing; this names the file.
+        std::fprintf(stderr, "tsukimi: %s\n", platform::SjisToUtf8(gameData_->LastError()).c_str());
+        return false;
+    };
     hooks_.MessageText = [this]() -> std::optional<std::string> {
         for (const char* name : {"System\\etc\\Message.dat", "System\\etc\\Message.txt"})
             if (auto data = gameData_->LoadData(name))
@@ -176,6 +181,9 @@ void TForm1::BootEngine()
     window.SetCaption(appTitle_);
     // The system-information, Ogg Vorbis and regular-expression libraries
     // are part of the engine here; those steps cannot fail.
+    // Half-written files of a run that was killed while saving.
+    for (const char* folder : {"", "SaveData", "GameData\\System"})
+        platform_.files->RemoveStaleTemporaries(folder);
     hooks_.LoadUserSettings();
     hooks_.SetCrcCheck(settings_.User.CRCCheck == 1);
 
