@@ -389,7 +389,7 @@ void TZanScript::ExecuteLine(std::string_view line, const void** tag)
         // The machine or the scripts' memory budget ran short: the command
         // is refused and the game goes on.
         // (Nested commands may have changed LastLine since.)
-        Report(std::string(msg::OutOfMemory) + *command->Line);
+        Report(std::string(msg::OutOfMemory) + (command->Line ? *command->Line : std::string()));
     }
     --executing_;
     current_ = outer;
