@@ -223,7 +223,7 @@ TEST(EngineProcess, ADamagedHashIndexIsNamedWithWhatIsWrong)
         game.Write("GameData/data0.hash", c.bytes);
         const Result r = RunEngine({"--headless", "--frames", "3", game.Str()}, scratch);
         EXPECT_EQ(r.status, 1) << c.reason;
-        EXPECT_NE(r.err.find("GameData\\data0.hash: the name index "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("GameData/data0.hash: the name index "), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
     }
 }
