@@ -358,6 +358,11 @@ int NativeFileSystem::RemoveStaleTemporaries(std::string_view folder)
     return removed;
 }
 
+bool NativeFileSystem::RootWritable()
+{
+    return access(root_.c_str(), W_OK | X_OK) == 0;
+}
+
 std::unique_ptr<FileSystem> CreateNativeFileSystem(const std::string& root, ReplaceFault fault)
 {
     return std::make_unique<NativeFileSystem>(root, fault);

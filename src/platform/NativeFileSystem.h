@@ -25,6 +25,7 @@ public:
     std::vector<std::string> List(std::string_view folder) override;
     int RemoveStaleTemporaries(std::string_view folder) override;
     std::string RootPath() const override { return root_; }
+    bool RootWritable() override;
 
     // Largest file ReadAll loads.
     static constexpr uint64_t kMaxReadSize = uint64_t{1} << 30;

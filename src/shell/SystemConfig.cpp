@@ -63,6 +63,7 @@ constexpr IntKey kMiddleKeys[] = {
     {"AspectHeight", &TUserSettings::AspectHeight, 600, {0, 65535}},
     {"NoChangeSizeFullScreenMode", &TUserSettings::NoChangeSizeFullScreenMode, 0, Kept},
     {"AspectStretchBlt", &TUserSettings::AspectStretchBlt, 0, Kept},
+    {"RealDisplayModes", &TUserSettings::RealDisplayModes, 0, Kept},
 };
 // After the fonts.
 constexpr IntKey kVolumeKeys[] = {

@@ -68,6 +68,7 @@ inline std::vector<UserIntSetting> UserIntSettings()
     TSUKIMI_KEY(AspectHeight, 0, 65535);
     TSUKIMI_KEY(NoChangeSizeFullScreenMode, Any, All);
     TSUKIMI_KEY(AspectStretchBlt, Any, All);
+    TSUKIMI_KEY(RealDisplayModes, Any, All);
     TSUKIMI_KEY(BGMVolume, 0, Volume);
     TSUKIMI_KEY(VOICEVolume, 0, Volume);
     TSUKIMI_KEY(SEVolume, 0, Volume);
