@@ -36,7 +36,7 @@ constexpr IntKey kHeadKeys[] = {
     {"ColorMode", &TUserSettings::ColorMode, 1, Kept},
     {"FPSLimit", &TUserSettings::FPSLimit, 40, {0, 1000}},
     {"FPSDeactiveDecay", &TUserSettings::FPSDeactiveDecay, 100, {0, 100}},
-    {"StreamLength", &TUserSettings::StreamLength, 131072, {8192, 4194304}},
+    {"StreamLength", &TUserSettings::StreamLength, 131072, {16384, 4194304}},
     {"Interlace", &TUserSettings::Interlace, 0, Kept},
     {"CacheSize", &TUserSettings::CacheSize, 0, {0, 536870912}},
     {"MovieDecoder", &TUserSettings::MovieDecoder, 1, Kept},

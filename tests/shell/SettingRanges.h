@@ -44,7 +44,7 @@ inline std::vector<UserIntSetting> UserIntSettings()
     TSUKIMI_KEY(ColorMode, Any, All);
     TSUKIMI_KEY(FPSLimit, 0, 1000);
     TSUKIMI_KEY(FPSDeactiveDecay, 0, 100);
-    TSUKIMI_KEY(StreamLength, 8192, 4194304);
+    TSUKIMI_KEY(StreamLength, 16384, 4194304);
     TSUKIMI_KEY(Interlace, Any, All);
     TSUKIMI_KEY(CacheSize, 0, 536870912);
     TSUKIMI_KEY(MovieDecoder, Any, All);
