@@ -65,6 +65,9 @@ TZanScript::TZanScript(std::string name, TScriptSource* source, TZanScriptHost* 
           config.Settings),
       thread_(name_, [this](std::string_view m) { Report(m); })
 {
+    if (!config_.MemoryBudget) config_.MemoryBudget = std::make_shared<TScriptMemoryBudget>();
+    for (int store = StoreSystem; store <= StoreLocal; ++store)
+        calc_.Store(store).SetMemoryBudget(config_.MemoryBudget.get());
     reader_.OnLabelLine = [this](std::string_view key, int offset) { ReadLineLogged(key, offset); };
     path_ = TZanPath(
         [source](std::string_view name) { return source && source->Exists(name); },
@@ -358,7 +361,9 @@ TZanScript::TParsedCommand& TZanScript::Parse(std::string_view text)
     entry->Code = CommandCode(entry->Args[0]);
     // Entries are never freed while a command runs, so the reference stays
     // good through nested execution.
-    return *parsed_.emplace(std::string(text), std::move(entry)).first->second;
+    const auto placed = parsed_.emplace(std::string(text), std::move(entry)).first;
+    placed->second->Line = &placed->first;
+    return *placed->second;
 }
 
 void TZanScript::ExecuteLine(std::string_view line, const void** tag)
@@ -378,9 +383,16 @@ void TZanScript::ExecuteLine(std::string_view line, const void** tag)
     TParsedCommand* const outer = current_;
     current_ = command;
     ++executing_;
-    const bool handled = BlockCommand(code, args) || JumpCommand(code, args) || LabelLine(args) ||
-                         GlobalCommand(code, args);
-    if (!handled) SendToTargets(code, args, text);
+    try {
+        const bool handled = BlockCommand(code, args) || JumpCommand(code, args) ||
+                             LabelLine(args) || GlobalCommand(code, args);
+        if (!handled) SendToTargets(code, args, text);
+    } catch (const std::bad_alloc&) {
+        // The machine or the scripts' memory budget ran short: the command
+        // is refused and the game goes on.
+        // (Nested commands may have changed LastLine since.)
+        Report(std::string(msg::OutOfMemory) + (command->Line ? *command->Line : std::string()));
+    }
     --executing_;
     current_ = outer;
 }

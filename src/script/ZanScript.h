@@ -57,6 +57,9 @@ struct TZanScriptConfig
     int ThumbnailHeight = 96;
     // What the cursor layers and the scene-skip overlay load through.
     TImageLibContext Images;
+    // What the variable stores may hold (shared by the engine's two
+    // interpreters); null: a budget of the default size of its own.
+    std::shared_ptr<TScriptMemoryBudget> MemoryBudget;
 };
 
 // The engine services an interpreter is initialised with (any may be null).
@@ -152,6 +155,7 @@ public:
     // lock is set.
     void FileResolved(std::string_view name);
     TScriptObjects* Objects() const { return objects_; }
+    const std::shared_ptr<TScriptMemoryBudget>& MemoryBudget() const { return config_.MemoryBudget; }
 
     // --- What object command handlers use (TObjectCommandContext).
     // Argument `i` of the command being executed, evaluated with its
@@ -273,6 +277,8 @@ private:
         TArguments Args;
         // The evaluator's compiled forms of the arguments, made on first use.
         std::array<std::shared_ptr<void>, 9> Compiled;
+        // The line as parsed (the cache's key).
+        const std::string* Line = nullptr;
     };
     struct TextHash
     {

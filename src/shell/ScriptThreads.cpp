@@ -40,6 +40,11 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
     config.Images = images;
     config.ThumbnailWidth = settings.Game.ThumWidth;
     config.ThumbnailHeight = settings.Game.ThumHeight;
+    // One budget for the variables of both interpreters.
+    auto* partner = dynamic_cast<TZanScript*>(parent);
+    config.MemoryBudget = partner ? partner->MemoryBudget()
+                                  : std::make_shared<TScriptMemoryBudget>(
+                                        static_cast<uint64_t>(settings.Game.ScriptMemoryLimit) << 20);
     auto script = std::make_unique<TZanScript>(name, scriptSource_.get(), this,
                                                scriptObjects_.back().get(), config);
 
@@ -68,7 +73,6 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
     services.OnReset = [this, raw = script.get()] {
         if (raw == gameScript_.get()) ResetDrawingState();
     };
-    auto* partner = dynamic_cast<TZanScript*>(parent);
     if (!script->Initialize(partner, std::move(services))) return nullptr;
     return script;
 }

@@ -355,7 +355,7 @@ void TZanSystem::RunningHandler(uint32_t interval, bool singleStep)
     const auto& settings = env_.Settings;
     const int n = settings.User.ScriptFrameSkip;
     const bool skipped =
-        n > 0 && frameCounter_ % static_cast<uint32_t>(std::min(n + 1, 10)) > 0;
+        n > 0 && frameCounter_ % static_cast<uint32_t>(std::min(n, 9) + 1) > 0;
     if (skipped && settings.SkipFlag == 0) {
         script->Step(interval, false, false);
     } else {

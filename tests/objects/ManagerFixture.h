@@ -17,15 +17,9 @@
 
 namespace tsukimi::testing {
 
-class ErrorHost : public TZanScriptHost
+class ErrorHost : public RecordingHost
 {
 public:
-    std::vector<std::string> errors;
-    void ReportScriptError(std::string_view message) override { errors.emplace_back(message); }
-    bool Has(std::string_view text) const
-    {
-        return std::find(errors.begin(), errors.end(), text) != errors.end();
-    }
     int CountOf(std::string_view text) const
     {
         return static_cast<int>(std::count(errors.begin(), errors.end(), text));

@@ -15,17 +15,6 @@ namespace {
 
 namespace msg = interpreter_messages;
 
-class RecordingHost : public TZanScriptHost
-{
-public:
-    std::vector<std::string> errors;
-    void ReportScriptError(std::string_view message) override { errors.emplace_back(message); }
-    bool Has(std::string_view text) const
-    {
-        return std::find(errors.begin(), errors.end(), text) != errors.end();
-    }
-};
-
 // Objects by name; each knows the commands listed for it.
 class RecordingObjects : public TScriptObjects
 {
