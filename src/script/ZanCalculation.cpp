@@ -184,7 +184,9 @@ std::shared_ptr<TZanCalculation::Program> TZanCalculation::SharedProgramFor(std:
     if (program->compiled.Single) {
         program->single = keep(program->compiled.Operand);
     } else {
-        for (const std::string& token : program->compiled.Postfix) {
+        const TCompiledExpression& compiled = program->compiled;
+        for (size_t i = 0; i < compiled.PostfixCount(); ++i) {
+            const std::string_view token = compiled.Postfix(i);
             if (token.empty()) {
                 program->steps.push_back({1, nullptr});
             } else if (TExpressionCompiler::IsOperatorToken(token)) {

@@ -304,6 +304,36 @@ TEST_F(EvaluatorTest, NestingIsBounded)
     EXPECT_TRUE(calc.Evaluate(subscripts, 0).IsInvalid());
 }
 
+// Long sums used to take time growing with the square of their length.
+TEST_F(EvaluatorTest, LongExpressionsCompileWhole)
+{
+    const auto sum = [](int terms) {
+        std::string text = "1";
+        for (int i = 1; i < terms; ++i)
+            text += "+1";
+        return text;
+    };
+    EXPECT_EQ(calc.Evaluate("x=" + sum(300000), 0).Number, 1);
+    EXPECT_EQ(Int("x"), 300000);
+
+    std::string strings = "s=\"a\"";
+    for (int i = 1; i < 100000; ++i)
+        strings += "+\"ab\"";
+    calc.Evaluate(strings, 0);
+    EXPECT_EQ(calc.ResolveToken("s", 0).Text.size(), 199999u);
+
+    // A group is read again for every level it is nested in; more than
+    // eight times the expression's length (and at least 4 MiB) is refused.
+    const auto nested = [](int depth, const std::string& inner) {
+        return std::string(static_cast<size_t>(depth), '(') + inner +
+               std::string(static_cast<size_t>(depth), ')') + "+0";
+    };
+    EXPECT_EQ(calc.Evaluate(nested(200, sum(1000)), 0).Number, 1000);
+    log.messages.clear();
+    EXPECT_TRUE(calc.Evaluate(nested(255, sum(10000)), 0).IsInvalid());
+    EXPECT_TRUE(log.Has(kWrongExpression));
+}
+
 TEST_F(EvaluatorTest, ArgumentConventions)
 {
     EXPECT_EQ(calc.IntegerArgument("x*2", 0), 10);
