@@ -220,6 +220,46 @@ TEST_F(EvaluatorTest, IntegerExpressionsMeetStringsLocksAndBadTargets)
     }
 }
 
+// The interpreter's loops and "\\cal" take only a result's kind and number;
+// a kept compiled form runs on numbers once it has been made, and anything
+// that is not an integer goes the general way.
+TEST_F(EvaluatorTest, KindAndNumberEvaluationsAgreeWithFullOnes)
+{
+    ASSERT_TRUE(calc.DeclareVariable("wo", "", false, VariableWritable, StoreGame, ElementInteger, 0));
+    struct Number
+    {
+        const char* expression;
+        TValueKind kind;
+        int32_t number;
+        int32_t x; // afterwards
+    };
+    const Number cases[] = {
+        {"x+1", TValueKind::Integer, 6, 5},
+        {"x=x*y+1", TValueKind::Integer, 1, 11},
+        {"x++", TValueKind::Integer, 6, 6},
+        {"-x<y", TValueKind::Integer, 1, 5},
+        {"s+1", TValueKind::String, 1, 5},
+        {"x=s", TValueKind::Integer, 1, 0},
+        {"s=x", TValueKind::Integer, 1, 5},
+        {"wo+1", TValueKind::Invalid, 0, 5},
+        {"nope=1", TValueKind::Invalid, 0, 5},
+        {"(x+1)=3", TValueKind::Invalid, 0, 5},
+    };
+    for (const Number& c : cases) {
+        std::shared_ptr<void> compiled;
+        for (int run = 0; run < 2; ++run) {
+            calc.AssignInteger("x", 0, 5);
+            calc.Assign("s", 0, TReturnValue::String("Abc"));
+            int32_t number = -1;
+            EXPECT_EQ(calc.EvaluateInteger(c.expression, 0, compiled, number), c.kind)
+                << c.expression << " run " << run;
+            EXPECT_EQ(number, c.number) << c.expression << " run " << run;
+            EXPECT_EQ(Int("x"), c.x) << c.expression << " run " << run;
+        }
+    }
+    EXPECT_TRUE(log.Has(kReadLocked + "wo"));
+}
+
 TEST_F(EvaluatorTest, IncrementsApplyWhileTokenising)
 {
     EXPECT_EQ(calc.Evaluate("x++", 0).Number, 6);
@@ -371,6 +411,12 @@ TEST_F(EvaluatorTest, CachedLookupsFollowStoreChanges)
     Declare("z", ElementString, StoreSystem);
     calc.Assign("z", 0, TReturnValue::String("q"));
     EXPECT_EQ(calc.Evaluate("z+1", 0).Text, "q1");
+
+    // Growing a variable moves its elements: bound reads follow.
+    EXPECT_EQ(calc.Evaluate("y=y+1", 0).Number, 1);
+    ASSERT_TRUE(calc.ResizeVariable("y[100000]", 0));
+    EXPECT_EQ(calc.Evaluate("y=y+1", 0).Number, 1);
+    EXPECT_EQ(Int("y"), 4);
 
     TValue other;
     other.Declare("z", "", false, 7, ElementInteger, 0, {1, 1, 1, 1});
