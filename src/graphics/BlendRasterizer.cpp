@@ -374,6 +374,7 @@ void DrawTextured(TALSGBitmap& destination, const TALSGBitmap& source, bool sour
     d.composition = ChooseComposition(d.mask != nullptr, op, opacity, sourceOpaque, multiply, add);
     TSpanArgs& a = d.args;
     a.source = {source.Origin(), source.StridePixels(), source.Width()};
+    a.opaqueSource = sourceOpaque;
     if (third) {
         a.third = {third->Origin(), third->StridePixels(), third->Width()};
         a.h = std::clamp(transition->h, 0, 255);

@@ -90,6 +90,9 @@ struct TSpanArgs
     // Axis-aligned bilinear draws through scaledRows: the draw's tables
     // (prepared for this span's count, u and du).
     TScaledRows* scaled = nullptr;
+    // Every source pixel has alpha 255 (a hint: it changes the order in
+    // which kernels look for shortcuts, never a result).
+    bool opaqueSource = false;
 };
 
 using TSpanKernel = void (*)(const TSpanArgs&);

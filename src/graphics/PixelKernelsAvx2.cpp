@@ -29,6 +29,7 @@ struct TAvx2
     static R LoadAligned(const uint32_t* p) { return _mm256_load_si256(reinterpret_cast<const R*>(p)); }
     static void Store(uint32_t* p, R x) { _mm256_storeu_si256(reinterpret_cast<R*>(p), x); }
     static void StoreAligned(uint32_t* p, R x) { _mm256_store_si256(reinterpret_cast<R*>(p), x); }
+    static void Prefetch(uintptr_t address) { _mm_prefetch(reinterpret_cast<const char*>(address), _MM_HINT_T0); }
     static void End() { _mm256_zeroupper(); }
 
     // Unpack and pack work inside each 128-bit half, so a pack of the two
@@ -69,6 +70,8 @@ struct TAvx2
 
     static bool AllZero(R x) { return _mm256_testz_si256(x, x) != 0; }
     static bool AllEqual32(R a, R b) { return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, b)) == -1; }
+    // Every bit of `bits` set in x.
+    static bool AllSet(R x, R bits) { return _mm256_testc_si256(x, bits) != 0; }
 
     // base[i] for the eight indices, by single loads (faster than the
     // gather instructions here).
@@ -127,7 +130,7 @@ struct TAvx2
         Pairs(base, i, first, second);
     }
     // The pixels at rel and rel + 1 of the 16 pixels from p (rel 0 .. 14).
-    static void Window(const uint32_t* p, R rel, R rel1, R upper, R upper1, R& first, R& second)
+    [[gnu::always_inline]] static void Window(const uint32_t* p, R rel, R rel1, R upper, R upper1, R& first, R& second)
     {
         const R a0 = Load(p), a1 = Load(p + 8);
         first = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(a0, rel), _mm256_permutevar8x32_epi32(a1, rel),
@@ -144,7 +147,7 @@ struct TAvx2
         int32_t lo;
         R rel, rel1, upper, upper1;
     };
-    static bool WindowOf(int width, R index, TWindow& w)
+    [[gnu::always_inline]] static bool WindowOf(int width, R index, TWindow& w)
     {
         const int32_t i0 = _mm256_cvtsi256_si32(index), i7 = _mm256_extract_epi32(index, 7);
         const int32_t lo = i0 < i7 ? i0 : i7, hi = i0 < i7 ? i7 : i0;
@@ -181,7 +184,7 @@ struct TAvx2
     // The pairs at (column, row) and at the row below. When the eight
     // pixels lie in at most two rows (a turned layer) and their columns in
     // one window, the pairs are picked from the windows of three rows.
-    static void GatherQuads(const uint32_t* base, ptrdiff_t stride, int width, R column, R row, R& p00, R& p01,
+    [[gnu::always_inline]] static void GatherQuads(const uint32_t* base, ptrdiff_t stride, int width, R column, R row, R& p00, R& p01,
                             R& p10, R& p11)
     {
         const int32_t j0 = _mm256_cvtsi256_si32(row), j7 = _mm256_extract_epi32(row, 7);

@@ -106,10 +106,11 @@ template <class V> struct TCompose
     bool modulate, addColour;
     // Opacity alone (multiply colour white, no add colour) on alpha-255
     // pixels: the colour channels lose one ((c * 255) >> 8 is c - 1 for
-    // c > 0), the alpha becomes a constant, and the blend with weight k is
-    // (d * (128 - k) + s * k) >> 7 (no intermediate leaves 0 .. 32640).
+    // c > 0), the alpha 255 becomes the constant A (a saturated subtract of
+    // 255 - A), and the blend with weight k is (d * (128 - k) + s * k) >> 7
+    // (no intermediate leaves 0 .. 32640).
     bool opacityOnly = false;
-    R weightPairs, opaqueAlpha;
+    R weightPairs, opaqueLoss;
 
     explicit TCompose(const TSpanArgs& a)
         : modulation(V::Lo(V::Set32(a.modulation))), add(V::Lo(V::Set32(a.add & 0xFFFFFF))),
@@ -121,7 +122,7 @@ template <class V> struct TCompose
         opaqueWeight = V::Set16(static_cast<int16_t>(k));
         opacityOnly = modulate && (a.modulation & 0xFFFFFF) == 0xFFFFFF && !addColour && k >= 1 && k <= 127;
         weightPairs = V::Set16(static_cast<int16_t>(k << 8 | (128 - k)));
-        opaqueAlpha = V::Set32(static_cast<uint32_t>(alpha) << 24);
+        opaqueLoss = V::Set32(static_cast<uint32_t>(255 - alpha) << 24 | 0x010101);
     }
 
     // Steps 2 and 3 on one half; `high` holds the channels in the high
@@ -202,19 +203,21 @@ template <class V> struct TCompose
 
     // The normal blend of a register whose pixels all have alpha 255: one
     // weight for every pixel.
+    R RunOpacityOnly(R s, R d) const
+    {
+        const R m = V::SubsU8(s, opaqueLoss);
+        return V::Pack(V::template Srl16<7>(V::MaddUbs(V::UnpackLo8(d, m), weightPairs)),
+                       V::template Srl16<7>(V::MaddUbs(V::UnpackHi8(d, m), weightPairs)));
+    }
     R RunOpaqueSource(R s, R d) const
     {
         if constexpr (V::HasMaddUbs) {
-            if (opacityOnly) {
-                const R m = V::Or(V::SubsU8(V::And(s, V::Set32(0xFFFFFF)), V::Set32(0x010101)), opaqueAlpha);
-                return V::Pack(V::template Srl16<7>(V::MaddUbs(V::UnpackLo8(d, m), weightPairs)),
-                               V::template Srl16<7>(V::MaddUbs(V::UnpackHi8(d, m), weightPairs)));
-            }
+            if (opacityOnly) return RunOpacityOnly(s, d);
         }
         const R lo = ModulateAdd(V::Lo(s), V::LoHigh(s)), hi = ModulateAdd(V::Hi(s), V::HiHigh(s));
         return V::Pack(Lerp16<V>(V::Lo(d), lo, opaqueWeight), Lerp16<V>(V::Hi(d), hi, opaqueWeight));
     }
-    bool AllOpaque(R s) const { return V::AllEqual32(V::And(s, alphaBits), alphaBits); }
+    bool AllOpaque(R s) const { return V::AllSet(s, alphaBits); }
 
     // Whether the register holds only alpha-0 pixels (which leave the
     // destination unchanged in every blending rule).
@@ -297,6 +300,11 @@ template <class V, TKernelGeometry G, TKernelFilter F> struct TFetch
     int width;
     R u, v, stepU, stepV, strideLanes;
     R wxLo, wxHi, wyLo, wyHi; // constant weights (unscaled bilinear; wy on rows)
+    // General spans cross source rows: the first pixel of the register
+    // PrefetchAhead steps on is fetched early (its row and the two below,
+    // which a bilinear register spread over two rows reads).
+    static constexpr uint32_t PrefetchAhead = 24;
+    uint32_t aheadU = 0, aheadV = 0, aheadStepU = 0, aheadStepV = 0;
 
     TFetch(const TKernelSource& s, uint32_t u0, uint32_t v0, uint32_t du, uint32_t dv)
         : base(s.origin), stride(s.stride), width(s.width)
@@ -319,10 +327,28 @@ template <class V, TKernelGeometry G, TKernelFilter F> struct TFetch
             stepU = V::Set32(du * static_cast<uint32_t>(V::N));
             stepV = V::Set32(dv * static_cast<uint32_t>(V::N));
             strideLanes = V::Set32(static_cast<uint32_t>(s.stride));
+            aheadStepU = du * static_cast<uint32_t>(V::N);
+            aheadStepV = dv * static_cast<uint32_t>(V::N);
+            aheadU = u0 + PrefetchAhead * aheadStepU;
+            aheadV = v0 + PrefetchAhead * aheadStepV;
         }
     }
 
-    R Next()
+    void PrefetchNext()
+    {
+        // Addresses only: a prefetch past the buffer is harmless.
+        const intptr_t pixel = static_cast<intptr_t>(static_cast<int32_t>(aheadV) >> 16) * stride +
+                               (static_cast<int32_t>(aheadU) >> 16);
+        const uintptr_t at = reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(pixel) * 4;
+        const uintptr_t row = static_cast<uintptr_t>(stride) * 4;
+        V::Prefetch(at);
+        V::Prefetch(at + row);
+        V::Prefetch(at + 2 * row);
+        aheadU += aheadStepU;
+        aheadV += aheadStepV;
+    }
+
+    [[gnu::always_inline]] R Next()
     {
         if constexpr (G == TKernelGeometry::Unscaled) {
             R p;
@@ -350,6 +376,7 @@ template <class V, TKernelGeometry G, TKernelFilter F> struct TFetch
                 else
                     V::GatherQuads(base, stride, width, V::template Sra32<16>(u), V::template Sra32<16>(v),
                                    p00, p01, p10, p11);
+                if constexpr (G == TKernelGeometry::General) PrefetchNext();
                 const R wx = BroadcastBytes<V>(V::template Srl32<9>(V::And(u, V::Set32(0xFFFF))));
                 if constexpr (G == TKernelGeometry::General) {
                     const R wy = BroadcastBytes<V>(V::template Srl32<9>(V::And(v, V::Set32(0xFFFF))));
@@ -413,11 +440,28 @@ void ComposeSpan(const TSpanArgs& a, Fetch& fetch, uint32_t du, uint32_t dv)
     constexpr bool readsDestination = blends;
     uint32_t* d = a.destination;
     const uint32_t* m = a.mask;
+    const int count = a.count;
+    // Registers of alpha 0 change nothing; registers of alpha 255 take one
+    // weight. A source known to be opaque is tested for the second first.
+    const bool opaqueFirst = C == TKernelComposition::Alpha && a.opaqueSource;
     int i = 0;
-    for (; i + V::N <= a.count; i += V::N) {
+    if constexpr (C == TKernelComposition::Alpha && V::HasMaddUbs) {
+        // An opaque layer at a constant opacity: its own loop.
+        if (opaqueFirst && compose.opacityOnly) {
+            for (; i + V::N <= count; i += V::N) {
+                const R s = fetch.Next();
+                if (compose.AllOpaque(s)) {
+                    V::Store(d + i, compose.RunOpacityOnly(s, V::Load(d + i)));
+                } else if (!compose.Clear(s)) {
+                    V::Store(d + i, compose.template Run<C, Op>(s, V::Load(d + i), nullptr));
+                }
+            }
+        }
+    }
+    for (; i + V::N <= count; i += V::N) {
         const R s = fetch.Next();
         if constexpr (blends) {
-            if (compose.Clear(s)) continue;
+            if (!opaqueFirst && compose.Clear(s)) continue;
         }
         if constexpr (C == TKernelComposition::Alpha) {
             if (compose.AllOpaque(s)) {
@@ -427,6 +471,7 @@ void ComposeSpan(const TSpanArgs& a, Fetch& fetch, uint32_t du, uint32_t dv)
                     V::Store(d + i, s);
                 continue;
             }
+            if (opaqueFirst && compose.Clear(s)) continue;
         }
         const R dp = readsDestination ? V::Load(d + i) : V::Zero();
         if constexpr (C == TKernelComposition::General) {

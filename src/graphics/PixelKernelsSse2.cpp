@@ -26,6 +26,7 @@ struct TSse2
     static R LoadAligned(const uint32_t* p) { return _mm_load_si128(reinterpret_cast<const R*>(p)); }
     static void Store(uint32_t* p, R x) { _mm_storeu_si128(reinterpret_cast<R*>(p), x); }
     static void StoreAligned(uint32_t* p, R x) { _mm_store_si128(reinterpret_cast<R*>(p), x); }
+    static void Prefetch(uintptr_t address) { _mm_prefetch(reinterpret_cast<const char*>(address), _MM_HINT_T0); }
     static void End() {}
 
     static R Lo(R x) { return _mm_unpacklo_epi8(x, _mm_setzero_si128()); }
@@ -64,6 +65,8 @@ struct TSse2
 
     static bool AllZero(R x) { return _mm_movemask_epi8(_mm_cmpeq_epi32(x, _mm_setzero_si128())) == 0xFFFF; }
     static bool AllEqual32(R a, R b) { return _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xFFFF; }
+    // Every bit of `bits` set in x.
+    static bool AllSet(R x, R bits) { return AllEqual32(_mm_and_si128(x, bits), bits); }
 
     // base[index] of each lane.
     static R Gather(const uint32_t* base, R index)

@@ -108,6 +108,9 @@ struct TKernelBench
         a.wipeThreshold = wipe.threshold;
         a.wipeScale = wipe.scale;
         a.mask = withMask ? mask.data() : nullptr;
+        // A hint that only orders the kernels' shortcuts: given at random,
+        // even for sources that are not opaque, it must not change a bit.
+        a.opaqueSource = Next() % 2 == 0;
         return a;
     }
 
