@@ -1,5 +1,7 @@
 #include "platform/Platform.h"
 
+#include "platform/PlayerFileSystem.h"
+
 #include "platform/SdlDialogs.h"
 #include "platform/SdlPresenter.h"
 #include "platform/SdlWindow.h"
@@ -17,6 +19,7 @@ Platform& Platform::operator=(Platform&& other) noexcept
 {
     if (this == &other) return *this;
     // The presenter and dialogs lean on the window: release in reverse order.
+    audio.reset();
     overlayText.reset();
     files.reset();
     dialogs.reset();
@@ -30,11 +33,15 @@ Platform& Platform::operator=(Platform&& other) noexcept
     files = std::move(other.files);
     overlayText = std::move(other.overlayText);
     headless = other.headless;
+    audio = std::move(other.audio);
     return *this;
 }
 
 std::unique_ptr<Platform> CreateRealPlatform(const std::string& gameFolder, std::string* error)
 {
+    // Termination signals are the engine's (ShutdownSignal.h), not a quit
+    // event that would ask the player.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     std::unique_ptr<SdlWindow> window = SdlWindow::Create(error);
     if (!window) return nullptr;
     auto platform = std::make_unique<Platform>();
@@ -42,7 +49,7 @@ std::unique_ptr<Platform> CreateRealPlatform(const std::string& gameFolder, std:
     platform->presenter = std::make_unique<SdlPresenter>(*window);
     platform->dialogs = std::make_unique<SdlDialogs>(window.get());
     platform->window = std::move(window);
-    platform->files = CreateNativeFileSystem(gameFolder);
+    platform->files = std::make_unique<PlayerFileSystem>(CreateNativeFileSystem(gameFolder));
     platform->overlayText = CreateOverlayText(kOverlayFamily);
     platform->headless = false;
     return platform;
@@ -51,11 +58,13 @@ std::unique_ptr<Platform> CreateRealPlatform(const std::string& gameFolder, std:
 std::unique_ptr<Platform> CreateHeadlessPlatform(const std::string& gameFolder, uint32_t clockStart)
 {
     auto platform = std::make_unique<Platform>();
-    platform->clock = std::make_unique<VirtualClock>(clockStart);
+    auto clock = std::make_unique<VirtualClock>(clockStart);
+    platform->audio = std::make_unique<RecordingAudio>(*clock);
+    platform->clock = std::move(clock);
     platform->window = std::make_unique<HeadlessWindow>();
     platform->presenter = std::make_unique<HeadlessPresenter>();
     platform->dialogs = std::make_unique<HeadlessDialogs>();
-    platform->files = CreateNativeFileSystem(gameFolder);
+    platform->files = std::make_unique<PlayerFileSystem>(CreateNativeFileSystem(gameFolder));
     platform->overlayText = CreateOverlayText(kOverlayFamily);
     platform->headless = true;
     return platform;

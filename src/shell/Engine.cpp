@@ -1,11 +1,14 @@
 #include "shell/Engine.h"
 
 #include "graphics/PngWriter.h"
+#include "platform/AudioWaveWriter.h"
 #include "platform/Instance.h"
 #include "platform/Platform.h"
+#include "platform/ShutdownSignal.h"
 #include "shell/CommandLine.h"
 #include "shell/Form1.h"
 #include "shell/FrameRecorder.h"
+#include "shell/InputRecorder.h"
 #include "shell/ScriptChecker.h"
 #include "shell/ScriptErrorLine.h"
 #include "shell/Version.h"
@@ -102,6 +105,7 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
     }
     if (options->Check)
         return CheckGame(options->GameDir);
+    platform::InstallShutdownSignals();
     TRunOptions run;
     run.Frames = options->Frames;
     run.KeepFrames = !options->Screenshot.empty();
@@ -125,8 +129,18 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
     if (!guard)
         return 0;
 
-    // Outlives the platform, whose presenter may report to it.
+    // Outlive the platform, whose presenter and sound device report to them.
     TFrameRecorder recorder(!options->FrameHashes.empty(), options->Snapshots);
+    platform::AudioWaveWriter audioDump;
+    if (!options->AudioDump.empty()) {
+        if (!audioDump.Open(options->AudioDump)) {
+            std::fprintf(stderr, "tsukimi: %s: cannot write the audio dump\n", options->AudioDump.c_str());
+            return 2;
+        }
+        run.AudioReady = [&audioDump](platform::Audio& audio) {
+            audio.Mixer().SetSink([&audioDump](const int16_t* frames, size_t count) { audioDump.Append(frames, count); });
+        };
+    }
     std::unique_ptr<platform::Platform> platform;
     if (options->Headless) {
         platform = platform::CreateHeadlessPlatform(gameDir);
@@ -141,6 +155,11 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
         platform->presenter = std::make_unique<TRecordingPresenter>(std::move(platform->presenter), recorder);
         run.FrameDone = [&recorder](uint64_t frame) { recorder.EndFrame(frame); };
     }
+    TInputRecorder inputRecorder;
+    if (!options->RecordInput.empty())
+        run.PlayerEvent = [&inputRecorder](uint64_t frame, const platform::Event& event) {
+            inputRecorder.Record(frame, event);
+        };
     TForm1 form(*platform);
     bool stoppedByError = false;
     form.OnScriptError = [&](const TSourcePlace& place, std::string_view message) {
@@ -159,10 +178,20 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
         };
     }
     const int status = form.Run(run);
+    if (platform->audio)
+        platform->audio->Mixer().SetSink(nullptr);
+    if (!options->AudioDump.empty() && !audioDump.Close()) {
+        std::fprintf(stderr, "tsukimi: %s: cannot write the audio dump\n", options->AudioDump.c_str());
+        return status == 0 ? 1 : status;
+    }
     if (status == 0 && !options->Screenshot.empty() && !WriteScreenshot(options->Screenshot, form))
         return 1;
     if (status == 0 && recorder.Wanted() && !WriteReplayRecords(*options, recorder))
         return 1;
+    if (!options->RecordInput.empty() && !WriteTextFile(options->RecordInput, inputRecorder.Text())) {
+        std::fprintf(stderr, "tsukimi: %s: cannot write the recorded input\n", options->RecordInput.c_str());
+        return 1;
+    }
     if (!options->DumpVars.empty()) {
         if (!dumped) {
             std::fprintf(stderr, "tsukimi: %s: the engine did not start; no variables\n", options->DumpVars.c_str());

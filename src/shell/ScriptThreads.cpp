@@ -9,7 +9,8 @@
 #include "platform/LocalTime.h"
 #include "script/SaveDate.h"
 #include "script/ZanScript.h"
-#include "shell/InputActions.h"
+#include "scene/AnimationSoundPlayer.h"
+#include "sound/Sound.h"
 #include "shell/MessageTable.h"
 #include "shell/SystemData.h"
 #include "shell/SystemDialogs.h"
@@ -24,7 +25,6 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
     if (!env_.Data) return nullptr;
     const auto& settings = env_.Settings;
     if (!scriptSource_) scriptSource_ = std::make_unique<TGameDataScriptSource>(*env_.Data);
-    if (!inputActions_) inputActions_ = std::make_unique<TInputActions>(input_);
     const TImageLibContext images = SceneContext();
     scriptObjects_.push_back(MakeObjectManager(images));
 
@@ -44,7 +44,9 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
                                                scriptObjects_.back().get(), config);
 
     TZanScriptServices services;
-    services.Input = inputActions_.get();
+    services.Input = &input_;
+    services.ReadLog = &readLog_;
+    services.FileLog = &fileLog_;
     platform::FileSystem& files = *env_.Platform.files;
     services.EnsureSaveFolder = [this, &files] {
         if (files.IsFolder("SaveData") || files.MakeFolders("SaveData")) return true;
@@ -62,6 +64,7 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
     services.NativeFileExists = [&files](std::string_view file) {
         return files.Exists(file) && !files.IsFolder(file);
     };
+    services.Sound = sound_.get();
     services.OnReset = [this, raw = script.get()] {
         if (raw == gameScript_.get()) ResetDrawingState();
     };
@@ -87,6 +90,10 @@ TImageLibContext TZanSystem::SceneContext()
     const TObjectEnvironment defaults;
     images.streamChannels = defaults.streamChannels;
     images.effectChannels = defaults.effectChannels;
+    if (animationSound_) images.animation.sound = animationSound_.get();
+    images.streamPosition = [this](int channel) -> int64_t {
+        return realSound_ ? realSound_->Streams().GetPlayPosition(channel) : 0;
+    };
     return images;
 }
 
@@ -99,8 +106,7 @@ std::unique_ptr<TScriptObjects> TZanSystem::MakeObjectManager(const TImageLibCon
     objects.screenHeight = env_.Settings.Game.ScreenHeight;
     objects.images = images;
     objects.mouseButtons = [this] {
-        return input_.ButtonDown(platform::MouseButton::Left) ? uint32_t{TImageLib::MouseButtonBit}
-                                                              : 0u;
+        return input_.KeyDown(1) ? uint32_t{TImageLib::MouseButtonBit} : 0u;
     };
     return std::make_unique<TZanObjectManager>(std::move(objects));
 }

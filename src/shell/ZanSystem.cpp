@@ -3,7 +3,9 @@
 #include "data/GameData.h"
 #include "data/MTRandom.h"
 #include "graphics/ARGB8888Manager.h"
+#include "scene/AnimationSoundPlayer.h"
 #include "scene/MotionDataManager.h"
+#include "sound/Sound.h"
 #include "platform/FontCatalog.h"
 #include "script/NullScript.h"
 #include "script/ScriptInput.h"
@@ -64,7 +66,8 @@ std::vector<std::string> SplitComma(std::string_view text)
 } // namespace
 
 TZanSystem::TZanSystem(TZanSystemEnvironment env, TZanSystemParts parts)
-    : env_(env), parts_(std::move(parts)), clock_(*env.Platform.clock)
+    : env_(env), parts_(std::move(parts)), clock_(*env.Platform.clock),
+      input_(*env.Platform.window, *env.Platform.clock)
 {
     lastFrameTime_ = clock_.Now();
 }
@@ -73,12 +76,16 @@ TZanSystem::~TZanSystem()
 {
     if (sound_)
         sound_->PauseAll();
+    if (realSound_)
+        realSound_->Streams().Player().SetMixHook(nullptr);
     menu_.reset();
     log_.reset();
     config_.reset();
     fileSelect_.reset();
     gameScript_.reset();
     systemScript_.reset();
+    animationSound_.reset();
+    realSound_ = nullptr;
     sound_.reset();
     if (pack_)
         pack_->SetSwitchCallbacks({}, {});
@@ -122,6 +129,8 @@ bool TZanSystem::Setup(TDirectXPack& pack)
     input_.SetGameToWindow([&pack](int x, int y) { return pack.GameToWindow(x, y); });
     sound_ = parts_.Sound ? parts_.Sound() : nullptr;
     if (!sound_)
+        SetupSound();
+    if (!sound_)
         sound_ = std::make_unique<TNullSound>();
 
     auto makeScript = [&](const std::string& name, TZanScriptInterface* parent) {
@@ -147,7 +156,7 @@ bool TZanSystem::Setup(TDirectXPack& pack)
         config_ = std::make_unique<TNullConfigDialog>();
     config_->Reapply();
     input_.SetKeyRepeatDelay(static_cast<uint32_t>(std::max(settings.User.KeyCallbackTime, 50)));
-    input_.SetMouseHideTime(static_cast<uint32_t>(std::max(settings.User.MouseHideTime, 0)));
+    input_.SetMouseHideTime(settings.User.MouseHideTime);
 
     auto makeScreen = [&](TEngineMode which) {
         std::unique_ptr<TSystemScreen> screen = parts_.Screens ? parts_.Screens(which) : nullptr;
@@ -180,7 +189,7 @@ bool TZanSystem::Setup(TDirectXPack& pack)
 void TZanSystem::Start()
 {
     config_->Prepare();
-    input_.SetMouseAutoHide(false);
+    input_.SetMouseHideTime(0);
     ResetGame();
     Execute(*gameScript_, "@@top", "StartUp.s");
 }
@@ -211,6 +220,7 @@ void TZanSystem::SetMode(uint8_t mode, int32_t param)
 {
     frameCounter_ = 0;
     mode_ = mode;
+    soundMask_ = mode == static_cast<uint8_t>(TEngineMode::SystemRunning) ? 2u : 1u;
     modeTicks_ = 0;
     modeParam_ = param;
 }
@@ -349,6 +359,10 @@ void TZanSystem::RunningHandler(uint32_t interval, bool singleStep)
     if (skipped && settings.SkipFlag == 0) {
         script->Step(interval, false, false);
     } else {
+        // A game frame hides the cursor after the player's idle time again,
+        // and the controller stands for keys unless the game binds it.
+        input_.SetMouseHideTime(settings.User.MouseHideTime);
+        input_.SetPadMirror(!script->BindsPadKeys());
         input_.Poll();
         script->Step(interval, true, true);
     }
@@ -490,7 +504,7 @@ void TZanSystem::SceneReturn()
 
 void TZanSystem::ConfirmHandler(bool exit)
 {
-    input_.SetMouseAutoHide(false);
+    input_.SetMouseHideTime(0);
     Present(nullptr, true);
     const char* text = exit ? "EXIT_Text" : "RESET_Text";
     const char* yes = exit ? "EXIT_Yes" : "RESET_Yes";
@@ -507,14 +521,14 @@ void TZanSystem::ConfirmHandler(bool exit)
 
 void TZanSystem::QuittingHandler()
 {
-    input_.SetMouseAutoHide(false);
+    input_.SetMouseHideTime(0);
     gameScript_->CancelPlayMode(true);
     SetMode(0);
 }
 
 void TZanSystem::ScreenHandler(TEngineMode mode, uint32_t interval)
 {
-    input_.SetMouseAutoHide(false);
+    input_.SetMouseHideTime(0);
     input_.Poll();
     TSystemScreen* screen = mode == TEngineMode::Menu      ? menu_.get()
                             : mode == TEngineMode::Backlog ? log_.get()
@@ -612,7 +626,7 @@ void TZanSystem::MenuChoice(int choice)
 
 void TZanSystem::ConfigHandler()
 {
-    input_.SetMouseAutoHide(false);
+    input_.SetMouseHideTime(0);
     Present(nullptr, true);
     gameScript_->CancelPlayMode(false);
     config_->Prepare();

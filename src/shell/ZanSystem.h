@@ -4,12 +4,14 @@
 // frame and keeps the title's frame-rate read-out.
 #include "platform/Platform.h"
 #include "screens/SystemScreens.h"
+#include "script/LabelLog.h"
 #include "script/ZanScriptInterface.h"
 #include "shell/FramePacing.h"
 #include "shell/Input.h"
 #include "sound/SoundInterface.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +23,9 @@
 namespace tsukimi {
 
 class TDirectXPack;
+class TDDSD7;
+class TSound;
+class TAnimationSoundPlayer;
 class TScriptInputSource;
 class TScriptObjects;
 struct TImageLibContext;
@@ -69,6 +74,8 @@ struct TZanSystemEnvironment
     TSystemDialogs& Dialogs;
     const std::string& AppTitle;
     TGameData* Data = nullptr;
+    // The sound component; none: the stand-in sound.
+    TDDSD7* SoundDevice = nullptr;
 };
 
 class TZanSystem final : public TZanScriptHost
@@ -129,6 +136,10 @@ public:
     TZanScriptInterface& GameScript() { return *gameScript_; }
     TZanScriptInterface& SystemScript() { return *systemScript_; }
     TSoundInterface& Sound() { return *sound_; }
+    TLabelLog& ReadLog() { return readLog_; }
+    TLabelLog& FileLog() { return fileLog_; }
+    // The sound service when it is the real one (else null).
+    TSound* RealSound() { return realSound_; }
     const std::string& Caption() const { return caption_; }
     // Keeps a copy of every presented frame (for the exit screenshot).
     void KeepPresentedFrames(bool keep) { keepFrames_ = keep; }
@@ -174,10 +185,17 @@ private:
     uint8_t activeFlag_ = 1;
     TDirectXPack* pack_ = nullptr;
     std::unique_ptr<TSoundInterface> sound_;
+    TSound* realSound_ = nullptr;
+    std::unique_ptr<TAnimationSoundPlayer> animationSound_;
+    // The interpreter the mix hook serves (1 game, 2 system), read by the
+    // refill thread.
+    std::atomic<uint32_t> soundMask_{1};
+    void SetupSound();
     TInput input_;
     // What the interpreters are built over; they outlive both.
     std::unique_ptr<TScriptSource> scriptSource_;
-    std::unique_ptr<TScriptInputSource> inputActions_;
+    // The read-text log and the file log both interpreters share.
+    TLabelLog readLog_, fileLog_;
     // The image and motion-data caches the scene elements share.
     std::unique_ptr<TARGB8888Manager> imageCache_;
     std::unique_ptr<TMotionDataManager> motionData_;
