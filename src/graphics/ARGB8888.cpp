@@ -238,7 +238,10 @@ bool TARGB8888::LoadFromBytes(std::span<const uint8_t> bytes, std::string_view n
     own_ = std::move(decoded);
     UpdateCurrent();
     own_->UpdateBorder();
-    UpdateTransparency();
+    // A JPEG decodes with alpha 255 everywhere: no need to look.
+    if (ext == ".jpg") own_->SetTransparent(false);
+    else own_->ComputeTransparency();
+    transparent_ = own_->Transparent();
     return true;
 }
 

@@ -177,6 +177,7 @@ bool TValue::ResizeVariable(std::string_view name, const TArraySizes& sizes, boo
     const int index = FindVariable(name, level);
     if (index < 0) return false;
     if (Locked(index, VariableResizable, force, script_messages::ResizeLocked)) return false;
+    ++generation_; // the elements may move
     return variables_[static_cast<size_t>(index)].Array->ResizeArray(sizes);
 }
 

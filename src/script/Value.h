@@ -77,8 +77,9 @@ public:
         TValueData& data = variables_[static_cast<size_t>(index)];
         return (data.Flags & flags) == flags ? data.Array->FirstInteger() : nullptr;
     }
-    // Changes whenever variables are added or removed; look-ups cached
-    // against an older generation must be repeated.
+    // Changes whenever variables are added, removed or resized; look-ups
+    // and element addresses cached against an older generation must be
+    // repeated.
     uint64_t Generation() const { return generation_; }
 
 private:

@@ -354,6 +354,11 @@ TEST_F(BlockTest, ForLoops)
     EXPECT_EQ(Run("\\for,i=5,i<3,i++,1\n\\cal,r=r+\"x\"\n\\end"), "");
     EXPECT_EQ(Int("i"), 0) << "four arguments evaluate nothing";
     EXPECT_EQ(Run("\\for,i=0,i<2,i++\n\\for,k=0,k<2,k++\n\\cal,r=r+\"x\"\n\\end\n\\end"), "xxxx");
+    EXPECT_EQ(Run("\\for,i=0,i<3,i++\n\\if,i>0\n\\cal,r=r+\"x\"\n\\end\n\\end"), "xx")
+        << "a command first met in a skipped block runs later";
+    source.Put("loop.s", "@@s\n\\cal,r=r+\"s\"\n\\ret");
+    EXPECT_EQ(Run("\\for,i=0,i<3,i++\n\\sub,@@s,\"loop.s\"\n\\end"), "sss")
+        << "the loop's label is found again in the script loaded back";
     EXPECT_TRUE(host.errors.empty());
 }
 
