@@ -64,7 +64,7 @@ void TZanScript::WriteBody(TMemoryStream& out)
     WriteResetBacklogState(out);
     WriteResetSoundState(out);
     for (auto& cursor : cursors_) cursor->SaveToStream(out);
-    WriteResetGraphicsState(out);
+    graphic_->SaveState(out);
     WriteResetKeyMapState(out);
     WriteResetCameraState(out);
     WriteResetMovieState(out);
@@ -87,7 +87,8 @@ bool TZanScript::ReadBodyElements(TMemoryStream& in)
     path_.LoadState(in);
     if (!SkipBacklogState(in) || !SkipSoundState(in)) return false;
     for (auto& cursor : cursors_) cursor->LoadFromStream(in);
-    if (!SkipGraphicsState(in) || !SkipKeyMapState(in) ||
+    graphic_->LoadState(in);
+    if (!SkipKeyMapState(in) ||
         !SkipCameraState(in) || !SkipMovieState(in) || !SkipTextInputState(in))
         return false;
     if (!calc_.GameStore().LoadFromStream(in) || !calc_.LocalStore().LoadFromStream(in)) return false;
