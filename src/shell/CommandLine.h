@@ -2,7 +2,7 @@
 // The engine's own command line:
 //   tsukimi [--headless] [--frames N] [--screenshot FILE] [--input FILE]
 //           [--dump-vars FILE] [--frame-hashes FILE] [--snapshot N:FILE ...]
-//           [GAME_DIR]
+//           [--save-at N:FILE] [GAME_DIR]
 #include "platform/Events.h"
 #include "shell/FrameRecorder.h"
 
@@ -25,6 +25,9 @@ struct TCommandLine
     // Replay records: every presented frame's hash, and PNGs of chosen frames.
     std::string FrameHashes;
     std::vector<TSnapshotOption> Snapshots;
+    // A test aid: at the start of frame N (1 or later) the game thread is
+    // saved to "SaveData\FILE", as a quick save would.
+    std::optional<TSnapshotOption> SaveAt;
     bool Help = false;
 };
 

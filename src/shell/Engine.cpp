@@ -133,6 +133,15 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
         run.FrameDone = [&recorder](uint64_t frame) { recorder.EndFrame(frame); };
     }
     TForm1 form(*platform);
+    if (options->SaveAt) {
+        // Frame N starts right after pass N - 1.
+        run.FrameDone = [&form, done = run.FrameDone, at = *options->SaveAt](uint64_t frame) {
+            if (done)
+                done(frame);
+            if (frame + 1 == at.Frame && form.System() && !form.System()->GameScript().SaveGame(at.File))
+                std::fprintf(stderr, "tsukimi: SaveData\\%s: the game could not be saved\n", at.File.c_str());
+        };
+    }
     std::string dump;
     bool dumped = false;
     if (!options->DumpVars.empty()) {
