@@ -159,6 +159,27 @@ TEST_F(EffectCommands, TheyActOnThePartnerWhenAsked)
     EXPECT_EQ(system.script->Screen().Type(), TScreenTransition::None);
 }
 
+TEST_F(EffectCommands, ASaveMidFadeCarriesTheScreen)
+{
+    source.Put("test.s", "@@main\r\n\\scp,eff\r\n\\c,500\r\n\\fdi,0,400,,500\r\n\\mb,1\r\n\\wait,100000\r\n");
+    scene.Go();
+    scene.Tick(100, 2); // the commands run in the first frame
+    TMemoryStream saved;
+    ASSERT_TRUE(scene.script->SaveGameToStream(saved, true));
+    ScriptedScene other(source);
+    saved.Seek(0);
+    ASSERT_TRUE(other.script->LoadGameFromStream(saved));
+    TZanGraphic& screen = other.script->Screen();
+    EXPECT_EQ(screen.Type(), TScreenTransition::FadeIn);
+    EXPECT_EQ(screen.Elapsed(), 100);
+    EXPECT_EQ(screen.Priority(), 500);
+    EXPECT_TRUE(screen.Afterimage());
+    other.Tick(100, 2);
+    EXPECT_EQ(screen.Type(), TScreenTransition::FadeIn);
+    other.Tick(100, 1);
+    EXPECT_EQ(screen.Type(), TScreenTransition::None);
+}
+
 TEST(EffectCommandsLoading, FadesDropTheNextFramesTimeWhenAsked)
 {
     for (const bool drop : {false, true}) {
