@@ -47,5 +47,27 @@ TEST(ScreenPresent, TransitionsStartAndEndWithOneWholePresent)
     for (size_t i = 1; i < otherRows.size(); ++i) EXPECT_EQ(otherRows[i], 24) << i;
 }
 
+TEST(ScreenPresent, SkipTransitionsInTheSettingsEndsThemAtOnce)
+{
+    testing::EngineFixture f;
+    f.WritePack({{"system\\etc\\game.dat", "GameTitle=Fades\r\nScreenWidth=64\r\nScreenHeight=48\r\n"},
+                 {"startup.s", "@@reset\r\n\\go,@@top\r\n@@top\r\n\\scp,eff\r\n\\c\r\n\\fdi,0,5000\r\n"
+                               "\\wait,10000\r\n"},
+                 {"sysstartup.s", "@@none\r\n"}});
+    f.dir.Write("GameData/System/config.txt", "SkipTransitions=1\r\n");
+    f.RecreateForm();
+    f.form->AppIdle();
+    ASSERT_EQ(f.form->BootState(), 1u);
+    auto& screen = dynamic_cast<TZanScript&>(f.Engine().GameScript()).Screen();
+    bool seen = false;
+    int frames = 0;
+    for (; frames < 20 && !(seen && screen.Type() == TScreenTransition::None); ++frames) {
+        f.form->AppIdle();
+        seen = seen || screen.Type() == TScreenTransition::FadeIn;
+    }
+    EXPECT_TRUE(seen);
+    EXPECT_LE(frames, 8) << "a 5-second fade ends within a frame or two";
+}
+
 } // namespace
 } // namespace tsukimi
