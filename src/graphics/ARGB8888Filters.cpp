@@ -262,6 +262,28 @@ TTable OverlayTable(int c, int alpha, int kind)
     return table;
 }
 
+// Images at least this large take the colour tables through byte pairs.
+constexpr int64_t PairTableArea = int64_t{1} << 16;
+
+inline uint32_t PairLookUp(uint32_t p, const uint8_t* red, const uint16_t* greenBlue)
+{
+    return (p & 0xFF000000u) | uint32_t{red[p >> 16 & 0xFF]} << 16 | greenBlue[p & 0xFFFF];
+}
+
+void ApplyPairTables(uint32_t* pixels, int count, const uint8_t* red, const uint16_t* greenBlue)
+{
+    int x = 0;
+    // Four pixels a step: independent look-ups keep the loads going.
+    for (; x + 4 <= count; x += 4) {
+        const uint32_t a = pixels[x], b = pixels[x + 1], c = pixels[x + 2], d = pixels[x + 3];
+        pixels[x] = PairLookUp(a, red, greenBlue);
+        pixels[x + 1] = PairLookUp(b, red, greenBlue);
+        pixels[x + 2] = PairLookUp(c, red, greenBlue);
+        pixels[x + 3] = PairLookUp(d, red, greenBlue);
+    }
+    for (; x < count; ++x) pixels[x] = PairLookUp(pixels[x], red, greenBlue);
+}
+
 // Saturation with factors too large for the kernels.
 void SaturateWide(uint32_t* pixels, int count, int64_t a)
 {
@@ -485,8 +507,18 @@ void TARGB8888::ApplyTables(const uint8_t* red, const uint8_t* green, const uint
                             const TFilterKernelTable& kernels)
 {
     if (!current_) return;
-    for (int y = 0; y < current_->Height(); ++y)
-        kernels.applyTables(current_->Row(y), current_->Width(), red, green, blue);
+    const int w = current_->Width(), h = current_->Height();
+    if (int64_t{w} * h < PairTableArea) {
+        for (int y = 0; y < h; ++y) kernels.applyTables(current_->Row(y), w, red, green, blue);
+    } else {
+        // Large images: green and blue through one table of byte pairs,
+        // two look-ups a pixel instead of three (the same bits).
+        std::vector<uint16_t> greenBlue(65536);
+        for (uint32_t g = 0; g < 256; ++g)
+            for (uint32_t b = 0; b < 256; ++b)
+                greenBlue[g << 8 | b] = static_cast<uint16_t>(uint32_t{green[g]} << 8 | blue[b]);
+        for (int y = 0; y < h; ++y) ApplyPairTables(current_->Row(y), w, red, greenBlue.data());
+    }
     Touch();
 }
 

@@ -72,13 +72,6 @@ struct TAvx2Filters : TFilter128
             Store(target, _mm256_sub_epi32(_mm256_add_epi32(Load(target), a), s));
         }
     }
-
-    static uint32_t Quotient(Sum s, Divisor inverse)
-    {
-        const __m256d q = _mm256_mul_pd(_mm256_add_pd(_mm256_cvtepi32_pd(s), _mm256_set1_pd(0.5)),
-                                        _mm256_set1_pd(inverse));
-        return PackQuotients(_mm256_cvttpd_epi32(q));
-    }
 };
 
 } // namespace

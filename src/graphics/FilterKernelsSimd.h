@@ -24,7 +24,13 @@ namespace {
 struct TFilter128
 {
     using Sum = __m128i;
-    using Divisor = double;
+    // S div n as (S * m) >> shift, exact for every S below 2^31 with
+    // l = ceil(log2 n), shift = 31 + l, m = ceil(2^shift / n) (which fits
+    // in 32 bits; the product stays below 2^63).
+    struct Divisor
+    {
+        __m128i m, shift;
+    };
 
     static Sum LoadSum(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
     static Sum AddSum(Sum a, Sum b) { return _mm_add_epi32(a, b); }
@@ -37,19 +43,25 @@ struct TFilter128
             lane *= k;
         return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
     }
-    static Divisor MakeDivisor(uint32_t n) { return 1.0 / static_cast<double>(n); }
+    static Divisor MakeDivisor(uint32_t n)
+    {
+        int l = 0;
+        while ((uint64_t{1} << l) < n) ++l;
+        const int shift = 31 + l;
+        const uint64_t m = ((uint64_t{1} << shift) + n - 1) / n;
+        return {_mm_set1_epi64x(static_cast<long long>(m)), _mm_cvtsi32_si128(shift)};
+    }
     // Four 32-bit quotients (0 .. 255) packed into one pixel.
     static uint32_t PackQuotients(__m128i q)
     {
         const __m128i words = _mm_packs_epi32(q, q);
         return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
     }
-    static uint32_t Quotient(Sum s, Divisor inverse)
+    static uint32_t Quotient(Sum s, const Divisor& d)
     {
-        const __m128d half = _mm_set1_pd(0.5), scale = _mm_set1_pd(inverse);
-        const __m128d lo = _mm_mul_pd(_mm_add_pd(_mm_cvtepi32_pd(s), half), scale);
-        const __m128d hi = _mm_mul_pd(_mm_add_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(s, 0x0E)), half), scale);
-        return PackQuotients(_mm_unpacklo_epi64(_mm_cvttpd_epi32(lo), _mm_cvttpd_epi32(hi)));
+        const __m128i even = _mm_srl_epi64(_mm_mul_epu32(s, d.m), d.shift);
+        const __m128i odd = _mm_srl_epi64(_mm_mul_epu32(_mm_srli_epi64(s, 32), d.m), d.shift);
+        return PackQuotients(_mm_or_si128(even, _mm_slli_epi64(odd, 32)));
     }
     static void AddColumn(uint32_t* sums, uint32_t add, uint32_t sub)
     {
@@ -173,9 +185,8 @@ template <class V> void BlurColumnsSimd(uint32_t* sums, const uint32_t* add, con
     V::End();
 }
 
-// The window sum moves one column a step; each quotient is
-// trunc((S + 0.5) / n) in double precision, which is S div n exactly for
-// S < 2^31 (the error of the product stays far below 0.5 / n).
+// The window sum moves one column a step; the quotients come from a
+// multiplication by the divisor's reciprocal (TFilter128::Divisor).
 template <class V> void BlurRowSimd(const uint32_t* sums, int width, int radius, uint32_t n, uint32_t* out)
 {
     const auto column = [&](int64_t x) {
@@ -187,11 +198,17 @@ template <class V> void BlurRowSimd(const uint32_t* sums, int width, int radius,
     for (int k = 1; k <= inside; ++k)
         s = V::AddSum(s, V::LoadSum(column(k)));
     const typename V::Divisor divisor = V::MakeDivisor(n);
-    for (int x = 0; x < width; ++x) {
+    const auto step = [&](int x, const uint32_t* entering, const uint32_t* leaving) {
         out[x] = V::Quotient(s, divisor);
-        s = V::AddSum(s, V::LoadSum(column(int64_t{x} + radius + 1)));
-        s = V::SubSum(s, V::LoadSum(column(int64_t{x} - radius)));
-    }
+        s = V::SubSum(V::AddSum(s, V::LoadSum(entering)), V::LoadSum(leaving));
+    };
+    // Both ends of the window inside the row from x = radius to
+    // width - radius - 2: no clamping there.
+    const int64_t first = radius, last = int64_t{width} - radius - 1;
+    int x = 0;
+    for (; x < width && x < first; ++x) step(x, column(int64_t{x} + radius + 1), sums);
+    for (; x < last; ++x) step(x, sums + 4 * (int64_t{x} + radius + 1), sums + 4 * (int64_t{x} - radius));
+    for (; x < width; ++x) step(x, column(int64_t{x} + radius + 1), column(int64_t{x} - radius));
     V::End();
 }
 

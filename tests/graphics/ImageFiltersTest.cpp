@@ -226,6 +226,23 @@ TEST(ImageFilters, EveryEffectMatchesItsPerPixelReference)
     }
 }
 
+TEST(ImageFilters, LargeImagesTakeTheSameTables)
+{
+    // From 65536 pixels on, green and blue go through one table of pairs.
+    TARGB8888 source;
+    Random(source, 320, 210, 9);
+    const std::vector<uint32_t> in = Pixels(source);
+    for (const char* effect : {"color,$C0204080,1", "toneline,10,250,240,5", "gamma,180"}) {
+        for (const TReferenceCase& c : ReferenceCases()) {
+            if (std::string(c.effect) != effect) continue;
+            TARGB8888 image;
+            image.Assign(source);
+            ApplyImageEffects(image, effect);
+            EXPECT_EQ(Pixels(image), c.reference(in, 320, 210)) << effect;
+        }
+    }
+}
+
 // --- The documented edge cases and the mended faults.
 
 struct TEdgeCase
@@ -393,6 +410,28 @@ TEST(ImageFilters, EveryLevelGivesTheScalarBits)
                 source.Downscale(b, simd);
                 ASSERT_EQ(Pixels(b), Pixels(a)) << "downscale to " << dw << "x" << dh << " width " << w;
             }
+        }
+    }
+}
+
+TEST(ImageFilters, BlurQuotientsAreExactAtEveryLevel)
+{
+    // Window sums right at and just below multiples of n, for divisors up
+    // to the largest the kernels take.
+    for (const uint32_t n : {1u, 3u, 9u, 15u, 81u, 255u, 4225u, 16641u, 65536u, 1000003u, 8421503u}) {
+        std::vector<uint32_t> sums;
+        for (const uint32_t q : {0u, 1u, 2u, 127u, 128u, 254u, 255u})
+            for (const uint32_t below : {0u, 1u})
+                if (q > 0 || below == 0) {
+                    const uint32_t sum = q * n - below;
+                    sums.insert(sums.end(), {sum, sum / 2, sum, q * n});
+                }
+        const int width = static_cast<int>(sums.size() / 4);
+        std::vector<uint32_t> expected(static_cast<size_t>(width)), actual(expected.size());
+        kernels::ScalarFilterTable().blurRow(sums.data(), width, 0, n, expected.data());
+        for (const TKernelLevel level : AvailableKernelLevels()) {
+            FilterKernelsForLevel(level).blurRow(sums.data(), width, 0, n, actual.data());
+            EXPECT_EQ(actual, expected) << "n " << n << " at " << KernelLevelName(level);
         }
     }
 }
