@@ -165,7 +165,8 @@ private:
     // Block (SaveState / LoadState).
     void WriteBlock(TMemoryStream& stream, const uint8_t (&flags)[4]) const;
     void ReadBlock(TMemoryStream& stream, uint8_t (&flags)[4]);
-    void ReadPicture(TMemoryStream& stream, TARGB8888& image);
+    // False (the image left as it was) when the picture does not decode.
+    bool ReadPicture(TMemoryStream& stream, TARGB8888& image);
 
     TImageLibContext context_;
     TARGB8888CellDraw draw_;

@@ -133,24 +133,40 @@ void TZanGraphic::SaveState(TMemoryStream& stream)
     if (pictures.Size() > 0) stream.WriteBytes(pictures.Bytes());
 }
 
-void TZanGraphic::ReadPicture(TMemoryStream& stream, TARGB8888& image)
+bool TZanGraphic::ReadPicture(TMemoryStream& stream, TARGB8888& image)
 {
     const std::string name = ReadString(stream);
     const uint32_t length = stream.ReadU32();
     if (length > stream.Remaining() || length > SavedPictureLimit) throw StreamError("screen picture cut short");
     const std::span<const uint8_t> bytes = stream.RemainingBytes().first(length);
     stream.Skip(length);
-    TARGB8888 decoded;
-    TImageLoadOptions options;
+    TImageLimits limits;
     // Nothing larger than twice the screen each way is worth decoding.
-    options.limits.maxSide = std::clamp<int64_t>(2 * int64_t{std::max(Width(), Height())}, 2, 16384);
-    options.limits.maxPixels = options.limits.maxSide * options.limits.maxSide;
+    limits.maxSide = std::clamp<int64_t>(2 * int64_t{std::max(Width(), Height())}, 2, 16384);
+    limits.maxPixels = limits.maxSide * limits.maxSide;
     try {
-        if (!decoded.LoadFromBytes(bytes, name, options)) return;
+        TARGB8888 picture;
+        if (LowerText(name, LowerMode::Ascii).ends_with(".jpg")) {
+            auto decoded = DecodeJpeg(bytes, JpegOutput::Colour, limits);
+            decoded->UpdateBorder();
+            decoded->SetTransparent(false);
+            // A JPEG of the screen's size becomes the picture as it is.
+            if (decoded->Width() == image.Width() && decoded->Height() == image.Height()) {
+                image.AdoptBuffer(std::move(decoded));
+                return true;
+            }
+            picture.AdoptBuffer(std::move(decoded));
+        } else {
+            TImageLoadOptions options;
+            options.limits = limits;
+            if (!picture.LoadFromBytes(bytes, name, options)) return false;
+        }
+        image.FillRect(0, 0, 0xFF000000u, image.Height(), image.Width());
+        picture.CopyTo(image, 0, 0, 0, 0, picture.Width(), picture.Height(), 0xFF000000u);
+        return true;
     } catch (const std::exception&) {
-        return;
+        return false;
     }
-    decoded.CopyTo(image, 0, 0, 0, 0, decoded.Width(), decoded.Height(), 0xFF000000u);
 }
 
 void TZanGraphic::LoadState(TMemoryStream& stream)
@@ -162,8 +178,8 @@ void TZanGraphic::LoadState(TMemoryStream& stream)
     TARGB8888* images[2] = {&captured_, &draw_.MutableTarget()};
     for (size_t i = 0; i < 2; ++i) {
         TARGB8888& image = *images[i];
-        image.FillRect(0, 0, 0xFF000000u, image.Height(), image.Width());
-        if (flags[i]) ReadPicture(stream, image);
+        // Opaque black unless a picture is read.
+        if (!flags[i] || !ReadPicture(stream, image)) image.FillRect(0, 0, 0xFF000000u, image.Height(), image.Width());
         image.Touch();
     }
     if (type_ == 4 || type_ == 5) LoadRule(rule_);
