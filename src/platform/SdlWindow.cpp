@@ -190,6 +190,7 @@ void SdlWindow::TranslateWindowEvent(const SDL_WindowEvent& in, std::vector<Even
         break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
         event.kind = EventKind::Expose;
         break;
     case SDL_WINDOWEVENT_MINIMIZED:

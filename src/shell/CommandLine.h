@@ -2,7 +2,8 @@
 // The engine's own command line:
 //   tsukimi [--headless] [--frames N] [--screenshot FILE] [--input FILE]
 //           [--dump-vars FILE] [--frame-hashes FILE] [--snapshot N:FILE ...]
-//           [--save-at N:FILE] [GAME_DIR]
+//           [--save-at N:FILE] [--strict] [GAME_DIR]
+//   tsukimi --check [GAME_DIR]
 #include "platform/Events.h"
 #include "shell/FrameRecorder.h"
 
@@ -29,6 +30,11 @@ struct TCommandLine
     // saved to "SaveData\FILE", as a quick save would.
     std::optional<TSnapshotOption> SaveAt;
     bool Help = false;
+    bool Version = false;
+    // The first script error ends the run (exit status 3).
+    bool Strict = false;
+    // Check the game's scripts instead of running it.
+    bool Check = false;
 };
 
 // Parses argv; on bad usage returns nullopt and fills `error`.

@@ -1,5 +1,7 @@
 #include "support/XvfbServer.h"
 
+#include "support/XDisplay.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -8,12 +10,55 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
 namespace tsukimi::testing {
 
-XvfbServer::XvfbServer()
+namespace {
+
+pid_t Spawn(const char* exe, std::vector<std::string> args)
+{
+    std::vector<char*> argv = {const_cast<char*>(exe)};
+    for (auto& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 1, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 1, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, exe, &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void Stop(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
+// The window manager has taken the screen once it names itself on the root.
+bool WaitForWindowManager(pid_t pid)
+{
+    for (int i = 0; i < 300; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return false;
+        if (XDisplay().HasWindowManager())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+} // namespace
+
+XvfbServer::XvfbServer(const std::string& screen, bool windowManager)
 {
     const char* exe = "/usr/bin/Xvfb";
     if (!std::filesystem::exists(exe))
@@ -25,17 +70,8 @@ XvfbServer::XvfbServer()
         if (std::filesystem::exists(socket) || std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock"))
             continue;
         const std::string name = ":" + std::to_string(display);
-        char* argv[] = {const_cast<char*>(exe), const_cast<char*>(name.c_str()), const_cast<char*>("-screen"),
-                        const_cast<char*>("0"), const_cast<char*>("320x240x24"), const_cast<char*>("-nolisten"),
-                        const_cast<char*>("tcp"), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 1, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 1, 0);
-        pid_t pid = -1;
-        const int spawned = posix_spawn(&pid, exe, &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
+        const pid_t pid = Spawn(exe, {name, "-screen", "0", screen, "-nolisten", "tcp"});
+        if (pid <= 0)
             return;
         for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -47,14 +83,20 @@ XvfbServer::XvfbServer()
         pid_ = pid;
         setenv("DISPLAY", name.c_str(), 1);
     }
+    const char* openbox = "/usr/bin/openbox";
+    if (pid_ > 0 && windowManager && std::filesystem::exists(openbox)) {
+        wmPid_ = Spawn(openbox, {"--sm-disable"});
+        if (wmPid_ > 0 && !WaitForWindowManager(wmPid_)) {
+            Stop(wmPid_);
+            wmPid_ = -1;
+        }
+    }
 }
 
 XvfbServer::~XvfbServer()
 {
-    if (pid_ <= 0)
-        return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    Stop(wmPid_);
+    Stop(pid_);
 }
 
 } // namespace tsukimi::testing

@@ -16,7 +16,6 @@
 #include "../common/ToolMain.h"
 
 #include <charconv>
-#include <iostream>
 
 using namespace tsukimi;
 
@@ -24,7 +23,9 @@ namespace {
 
 constexpr const char* Usage =
     "usage: tsukimi-rule KIND WIDTH HEIGHT OUT.png [--angle A] [--count N] [--invert]\n"
-    "  KIND: linear, radial, blinds, diamond, clock\n";
+    "       tsukimi-rule --help | --version\n"
+    "  KIND: linear, radial, blinds, diamond, clock (A in degrees, N stripes of the blinds);\n"
+    "  the wipe starts where the picture is brightest, --invert turns the order round\n";
 
 bool Number(const std::string& text, double& out)
 {
@@ -32,48 +33,60 @@ bool Number(const std::string& text, double& out)
     return error == std::errc() && end == text.data() + text.size();
 }
 
-bool Size(const std::string& text, int& out)
+int Size(const std::string& text)
 {
+    int out = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return error == std::errc() && end == text.data() + text.size() && out >= 1 && out <= 16384;
+    if (error != std::errc() || end != text.data() + text.size() || out < 1 || out > 16384)
+        throw tools::UsageError{"bad size " + text + " (1 to 16384)"};
+    return out;
+}
+
+int Draw(const std::vector<std::string>& args)
+{
+    rule::TPattern pattern;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.empty() || arg[0] != '-') {
+            names.push_back(arg);
+            continue;
+        }
+        const size_t equals = arg.find('=');
+        const std::string option = arg.substr(0, equals);
+        if (option == "--invert") {
+            pattern.invert = true;
+            continue;
+        }
+        std::string text;
+        if (equals != std::string::npos)
+            text = arg.substr(equals + 1);
+        else if (i + 1 < args.size())
+            text = args[++i];
+        double value = 0;
+        if (!Number(text, value)) throw tools::UsageError{option + " needs a number"};
+        if (option == "--angle") pattern.angle = value;
+        if (option == "--count") {
+            if (value < 1 || value > 4096) throw tools::UsageError{"--count needs 1 to 4096"};
+            pattern.count = static_cast<int>(value);
+        }
+    }
+    if (names.size() != 4) throw tools::UsageError{"needs KIND WIDTH HEIGHT OUT.png"};
+    const auto kind = rule::KindNamed(names[0]);
+    if (!kind) throw tools::UsageError{"unknown kind " + names[0]};
+    pattern.kind = *kind;
+    pattern.width = Size(names[1]);
+    pattern.height = Size(names[2]);
+    const std::vector<uint32_t> pixels = rule::Draw(pattern);
+    const auto png = EncodePng(pixels.data(), pattern.width, pattern.height, pattern.width, false);
+    if (!png) throw tools::ToolError{names[3] + ": cannot be encoded"};
+    tools::WriteToolFile(names[3], *png);
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    rule::TPattern pattern;
-    const auto kind = args.size() >= 4 ? rule::KindNamed(args[0]) : std::nullopt;
-    bool usable = kind && Size(args[1], pattern.width) && Size(args[2], pattern.height);
-    for (size_t i = 4; usable && i < args.size(); ++i) {
-        double value = 0;
-        if (args[i] == "--invert") {
-            pattern.invert = true;
-        } else if (args[i] == "--angle" && i + 1 < args.size() && Number(args[i + 1], value)) {
-            pattern.angle = value;
-            ++i;
-        } else if (args[i] == "--count" && i + 1 < args.size() && Number(args[i + 1], value) && value >= 1 &&
-                   value <= 4096) {
-            pattern.count = static_cast<int>(value);
-            ++i;
-        } else {
-            usable = false;
-        }
-    }
-    if (!usable) {
-        std::cerr << Usage;
-        return tools::ExitUsage;
-    }
-    pattern.kind = *kind;
-    const std::vector<uint32_t> pixels = rule::Draw(pattern);
-    const auto png = EncodePng(pixels.data(), pattern.width, pattern.height, pattern.width, false);
-    try {
-        if (!png) throw tools::ToolError{args[3] + ": cannot be encoded"};
-        tools::WriteToolFile(args[3], *png);
-    } catch (const tools::ToolError& e) {
-        std::cerr << "tsukimi-rule: " << e.message << '\n';
-        return tools::ExitFailure;
-    }
-    return 0;
+    return tools::RunTool("tsukimi-rule", Usage, argc, argv, {{"", Draw, {"--angle", "--count", "--invert"}}});
 }
