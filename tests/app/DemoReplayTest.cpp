@@ -17,9 +17,10 @@
 //   kernels LEVEL ...   run once per pixel-kernel level (TSUKIMI_KERNELS =
 //                       scalar, sse2, avx2); every run must give the same
 //                       expected files
-//   also-without-args   one more run without the "args", which must give
-//                       the same expected files too (e.g. a save made
-//                       mid-run changes nothing on the screen)
+//   save-at FRAME       the runs above save the game at the start of FRAME
+//                       (--save-at FRAME:QuickSaveData.svd), and one more
+//                       run without the save must give the same expected
+//                       files: a save changes nothing on the screen
 //
 // The demo game is built by the ctest fixture "demo.build"; each replay is a
 // ctest of its own (`ctest -R demo.replay`), which hands the game folder over
@@ -85,21 +86,21 @@ struct TReplay
     std::string start;
     std::vector<std::string> args;
     std::vector<std::string> kernels;
-    bool alsoWithoutArgs = false;
+    uint64_t saveAt = 0; // 0: no save
     std::string error; // what is wrong with the file, if anything
 };
 
 // One run of a replay: the kernel level asked for (empty: the default) and
-// whether the replay's "args" are given.
+// whether it saves the game on the replay's save-at frame.
 struct TReplayRun
 {
     std::string kernels;
-    bool withArgs = true;
+    bool save = true;
 
     std::string Name() const
     {
         return (kernels.empty() ? std::string("default kernels") : "TSUKIMI_KERNELS=" + kernels) +
-               (withArgs ? "" : ", without the args");
+               (save ? "" : ", without the save");
     }
 };
 
@@ -140,8 +141,8 @@ TReplay ParseReplay(const std::string& name, const std::string& text)
             replay.args.insert(replay.args.end(), values.begin(), values.end());
         else if (key == "kernels" && !values.empty())
             replay.kernels.insert(replay.kernels.end(), values.begin(), values.end());
-        else if (key == "also-without-args" && values.empty())
-            replay.alsoWithoutArgs = true;
+        else if (key == "save-at" && values.size() == 1)
+            number(values[0], replay.saveAt);
         else
             replay.error = "bad line: " + line;
     }
@@ -278,8 +279,11 @@ void CheckRun(const TReplay& replay, const TReplayRun& run, bool write)
         args.push_back("--snapshot");
         args.push_back(std::to_string(frame) + ":" + (scratch.Path() / (snapshotName(frame) + ".png")).string());
     }
-    if (run.withArgs)
-        args.insert(args.end(), replay.args.begin(), replay.args.end());
+    args.insert(args.end(), replay.args.begin(), replay.args.end());
+    if (run.save && replay.saveAt > 0) {
+        args.push_back("--save-at");
+        args.push_back(std::to_string(replay.saveAt) + ":QuickSaveData.svd");
+    }
     args.push_back(game.Str());
     const std::string errFile = (scratch.Path() / "stderr.txt").string();
     std::vector<std::string> environment;
@@ -352,7 +356,7 @@ TEST_P(DemoReplay, MatchesItsExpectedFiles)
         runs.push_back({level, true});
     if (runs.empty())
         runs.push_back({});
-    if (replay.alsoWithoutArgs)
+    if (replay.saveAt > 0)
         runs.push_back({"", false});
     for (size_t i = 0; i < runs.size(); ++i) {
         CheckRun(replay, runs[i], UpdateRequested() && i == 0);
