@@ -14,4 +14,5 @@
 \sub,@@setup,"scene\setup.s"
 \sub,@@main,"scene\first.s"
 \sub,@@main,"scene\transitions.s"
+\sub,@@main,"scene\keys.s"
 \go,@@top

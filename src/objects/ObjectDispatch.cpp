@@ -6,6 +6,7 @@
 #include "objects/ObjectDataVisual.h"
 #include "objects/ObjectKinds.h"
 #include "objects/PathCommands.h"
+#include "objects/SystemKeyCommands.h"
 #include "objects/ZanObjectManager.h"
 #include "script/CommandCodes.h"
 #include "script/ZanScript.h"
@@ -59,6 +60,12 @@ bool RunObjectCommand(const TObjectCommandSite& site, TZanObjectDataCustom& obje
         return RunPathCommand(site.context, site.owner.Path(), code, tokens);
     case kinds::Eff:
         return RunEffectCommand(site.context, site.owner, code, tokens);
+    case kinds::SKey:
+        return RunSystemKeyCommand(site.context, site.owner, code, tokens);
+    case kinds::SLog:
+        return RunReadLogCommand(site.context, site.owner, code, tokens);
+    case kinds::FLog:
+        return RunFileLogCommand(site.context, site.owner, code, tokens);
     case kinds::Tcp:
         return true;
     default:

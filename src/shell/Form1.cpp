@@ -450,11 +450,17 @@ int TForm1::Run(const TRunOptions& options)
         }
         if (delivered != ticks) {
             delivered = ticks;
-            for (const auto& event : options.Input.EventsFor(ticks))
+            for (const auto& event : options.Input.EventsFor(ticks)) {
+                if (options.PlayerEvent)
+                    options.PlayerEvent(ticks, event);
                 Dispatch(event);
+            }
         }
-        for (const auto& event : platform_.window->PollEvents())
+        for (const auto& event : platform_.window->PollEvents()) {
+            if (options.PlayerEvent && !event.injected)
+                options.PlayerEvent(ticks, event);
             Dispatch(event);
+        }
         if (closed_ || halted_)
             break;
         AppIdle();

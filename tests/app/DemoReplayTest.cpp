@@ -21,6 +21,9 @@
 //                       (--save-at FRAME:QuickSaveData.svd), and one more
 //                       run without the save must give the same expected
 //                       files: a save changes nothing on the screen
+//   runs N              play N times on the same game folder (what the
+//                       game keeps in SaveData\ carries over); the last
+//                       run is checked
 //
 // The demo game is built by the ctest fixture "demo.build"; each replay is a
 // ctest of its own (`ctest -R demo.replay`), which hands the game folder over
@@ -87,6 +90,7 @@ struct TReplay
     std::vector<std::string> args;
     std::vector<std::string> kernels;
     uint64_t saveAt = 0; // 0: no save
+    uint64_t runs = 1;
     std::string error; // what is wrong with the file, if anything
 };
 
@@ -137,6 +141,8 @@ TReplay ParseReplay(const std::string& name, const std::string& text)
                 number(value, replay.snapshots.emplace_back());
         else if (key == "start" && values.size() == 1)
             replay.start = values[0];
+        else if (key == "runs" && values.size() == 1)
+            number(values[0], replay.runs);
         else if (key == "args")
             replay.args.insert(replay.args.end(), values.begin(), values.end());
         else if (key == "kernels" && !values.empty())
@@ -289,7 +295,9 @@ void CheckRun(const TReplay& replay, const TReplayRun& run, bool write)
     std::vector<std::string> environment;
     if (!run.kernels.empty())
         environment.push_back("TSUKIMI_KERNELS=" + run.kernels);
-    ASSERT_EQ(testing::WaitForExit(testing::SpawnEngine(args, errFile, environment)), 0) << ReadFile(errFile);
+    for (uint64_t pass = 0; pass < std::max<uint64_t>(replay.runs, 1); ++pass)
+        ASSERT_EQ(testing::WaitForExit(testing::SpawnEngine(args, errFile, environment)), 0)
+            << "pass " << pass << ": " << ReadFile(errFile);
     const std::string scriptErrors = ReadFile(game.Path() / "ERRORLOG.txt");
 
     const auto actual = ParseHashes(ReadFile(hashFile));

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -63,26 +64,31 @@ XvfbServer::XvfbServer(const std::string& screen, bool windowManager)
     const char* exe = "/usr/bin/Xvfb";
     if (!std::filesystem::exists(exe))
         return;
-    // A display number of our own, away from the usual ones.
-    for (int attempt = 0; attempt < 20 && pid_ <= 0; ++attempt) {
-        const int display = 200 + (static_cast<int>(getpid()) * 7 + attempt * 13) % 700;
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-        if (std::filesystem::exists(socket) || std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock"))
-            continue;
-        const std::string name = ":" + std::to_string(display);
-        const pid_t pid = Spawn(exe, {name, "-screen", "0", screen, "-nolisten", "tcp"});
-        if (pid <= 0)
-            return;
-        for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!std::filesystem::exists(socket)) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-            continue;
-        }
-        pid_ = pid;
-        setenv("DISPLAY", name.c_str(), 1);
+    // Xvfb picks a free display number itself and writes it to a pipe:
+    // choosing one here would race with other test processes starting
+    // their own servers at the same moment.
+    int fds[2];
+    if (pipe(fds) != 0)
+        return;
+    const pid_t pid = Spawn(exe, {"-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"});
+    close(fds[1]);
+    std::string number;
+    if (pid > 0) {
+        pollfd wait = {fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&wait, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
     }
+    close(fds[0]);
+    if (pid <= 0)
+        return;
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return;
+    }
+    pid_ = pid;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
     const char* openbox = "/usr/bin/openbox";
     if (pid_ > 0 && windowManager && std::filesystem::exists(openbox)) {
         wmPid_ = Spawn(openbox, {"--sm-disable"});
