@@ -1,6 +1,7 @@
 #pragma once
 // Everything the engine takes from the operating system, handed over once at
 // start. Real parts sit over SDL2 and POSIX; headless parts are deterministic.
+#include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
@@ -22,6 +23,9 @@ struct Platform
     std::unique_ptr<FileSystem> files;
     std::unique_ptr<OverlayText> overlayText;
     bool headless = false;
+    // The sound output: the recording device in headless runs; opened at
+    // boot in windowed runs. Released first.
+    std::unique_ptr<Audio> audio;
 
     Platform();
     ~Platform();
@@ -35,7 +39,8 @@ struct Platform
 std::unique_ptr<Platform> CreateRealPlatform(const std::string& gameFolder, std::string* error);
 
 // No window, no device: HeadlessWindow, HeadlessPresenter, HeadlessDialogs,
-// a VirtualClock starting at `clockStart`, the native file system.
+// a VirtualClock starting at `clockStart`, the native file system, and the
+// recording sound device on that clock.
 std::unique_ptr<Platform> CreateHeadlessPlatform(const std::string& gameFolder,
                                                  uint32_t clockStart = 0);
 

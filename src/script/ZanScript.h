@@ -25,6 +25,7 @@
 #include "script/ZanSystemDataFile.h"
 #include "script/ZanSystemKey.h"
 #include "script/ZanScriptInterface.h"
+#include "sound/SoundInterface.h"
 
 #include <array>
 #include <cstdint>
@@ -86,6 +87,8 @@ struct TZanScriptServices
     std::function<void(std::string_view key)> ShowMessage;
     // The local time as a day count since 1899-12-30.
     std::function<double()> Now;
+    // The sound services whose state saves carry; null: a silent block.
+    TSoundInterface* Sound = nullptr;
 };
 
 class TZanScript final : public TZanScriptInterface
@@ -394,6 +397,10 @@ private:
     bool initialised_ = false;
     bool readLogSuppressed_ = false;
     bool loadingSave_ = false;
+    // A save's sound block, read with the body and applied once all of it
+    // has been read (never when the running game is put back).
+    std::optional<TSoundState> loadedSound_;
+    bool applySound_ = true;
     bool graphicTouched_ = false, reportAllBands_ = false;
     std::unique_ptr<TZanGraphic> graphic_;
     std::array<std::unique_ptr<TImageLib>, 2> cursors_;

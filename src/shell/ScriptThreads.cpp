@@ -9,6 +9,8 @@
 #include "platform/LocalTime.h"
 #include "script/SaveDate.h"
 #include "script/ZanScript.h"
+#include "scene/AnimationSoundPlayer.h"
+#include "sound/Sound.h"
 #include "shell/MessageTable.h"
 #include "shell/SystemData.h"
 #include "shell/SystemDialogs.h"
@@ -65,6 +67,7 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
     services.NativeFileExists = [&files](std::string_view file) {
         return files.Exists(file) && !files.IsFolder(file);
     };
+    services.Sound = sound_.get();
     services.OnReset = [this, raw = script.get()] {
         if (raw == gameScript_.get()) ResetDrawingState();
     };
@@ -90,6 +93,10 @@ TImageLibContext TZanSystem::SceneContext()
     const TObjectEnvironment defaults;
     images.streamChannels = defaults.streamChannels;
     images.effectChannels = defaults.effectChannels;
+    if (animationSound_) images.animation.sound = animationSound_.get();
+    images.streamPosition = [this](int channel) -> int64_t {
+        return realSound_ ? realSound_->Streams().GetPlayPosition(channel) : 0;
+    };
     return images;
 }
 
