@@ -1,6 +1,7 @@
 #include "objects/ObjectDispatch.h"
 
 #include "objects/CommonVisualCommands.h"
+#include "objects/EffectCommands.h"
 #include "objects/ObjectDataServices.h"
 #include "objects/ObjectDataVisual.h"
 #include "objects/ObjectKinds.h"
@@ -57,6 +58,8 @@ bool RunObjectCommand(const TObjectCommandSite& site, TZanObjectDataCustom& obje
         return VisualChain(site, object, code, tokens);
     case kinds::Path:
         return RunPathCommand(site.context, site.owner.Path(), code, tokens);
+    case kinds::Eff:
+        return RunEffectCommand(site.context, site.owner, code, tokens);
     case kinds::SKey:
         return RunSystemKeyCommand(site.context, site.owner, code, tokens);
     case kinds::SLog:

@@ -45,6 +45,9 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
     config.MemoryBudget = partner ? partner->MemoryBudget()
                                   : std::make_shared<TScriptMemoryBudget>(
                                         static_cast<uint64_t>(settings.Game.ScriptMemoryLimit) << 20);
+    config.TextureFilterMode = settings.User.TextureFilterMode;
+    config.SkipTransitions = settings.User.SkipTransitions != 0;
+    config.DropLoadingTime = settings.Game.OldLoadTimeInvalidity;
     auto script = std::make_unique<TZanScript>(name, scriptSource_.get(), this,
                                                scriptObjects_.back().get(), config);
 
@@ -115,8 +118,11 @@ std::unique_ptr<TScriptObjects> TZanSystem::MakeObjectManager(const TImageLibCon
     return std::make_unique<TZanObjectManager>(std::move(objects));
 }
 
-// The engine side of an interpreter reset: nothing to clear until the
-// screen effects and the camera exist.
-void TZanSystem::ResetDrawingState() {}
+// The engine side of the game thread's reset: its screen shows no
+// transition.
+void TZanSystem::ResetDrawingState()
+{
+    if (auto* game = dynamic_cast<TZanScript*>(gameScript_.get())) game->Screen().ResetScreen();
+}
 
 } // namespace tsukimi

@@ -79,6 +79,7 @@ constexpr IntKey kTailKeys[] = {
     {"MessageAlpha", &TUserSettings::MessageAlpha, 255, {0, 255}},
     {"AutoPlayWaitTime", &TUserSettings::AutoPlayWaitTime, 100, Milliseconds},
     {"AutoPlayClickTime", &TUserSettings::AutoPlayClickTime, 3000, Milliseconds},
+    {"SkipTransitions", &TUserSettings::SkipTransitions, 0, Kept},
 };
 
 std::string Indexed(const char* format, int i)
