@@ -95,7 +95,7 @@ std::unique_ptr<TARGB8888Font> TFontTable::LoadBitmapFont(const std::string& nam
 void TFontTable::BuildFonts(const TFontBuildInput& input)
 {
     for (int i = 0; i < FontCount; ++i) {
-        const TFontSetting& setting = input.fonts[static_cast<size_t>(i)];
+        const TFontBuildSetting& setting = input.fonts[static_cast<size_t>(i)];
         const auto& list = input.lists[static_cast<size_t>(i)];
         std::string name = Trim(setting.name);
         if (list.empty()) {

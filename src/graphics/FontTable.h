@@ -26,7 +26,7 @@ inline constexpr std::string_view StandardGothicFace = "\x82\x6c\x82\x72\x20\x83
 
 // The settings of one font: "Font[i].Name", "Font[i].Style",
 // "Font[i].StyleColor" and "Font[i].AA".
-struct TFontSetting
+struct TFontBuildSetting
 {
     std::string name;
     int style = 0;           // bit 0 bold, 1 shadow, 2 thin outline, 3 thick outline
@@ -36,7 +36,7 @@ struct TFontSetting
 
 struct TFontBuildInput
 {
-    std::array<TFontSetting, 8> fonts;
+    std::array<TFontBuildSetting, 8> fonts;
     // Allowed face names per font (empty: only the default face).
     std::array<std::vector<std::string>, 8> lists;
     std::string defaultFont;

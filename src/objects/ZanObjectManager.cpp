@@ -1,6 +1,8 @@
 #include "objects/ZanObjectManager.h"
 
 #include "data/TextHelpers.h"
+#include "objects/MessageObjectHost.h"
+#include "objects/ObjectDataMessage.h"
 #include "objects/ObjectDataServices.h"
 #include "objects/ObjectDataVisual.h"
 #include "objects/ObjectDispatch.h"
@@ -22,8 +24,10 @@ constexpr int NoScore = 65536;
 
 } // namespace
 
-TZanObjectManager::TZanObjectManager(TObjectEnvironment environment) : env_(std::move(environment))
+TZanObjectManager::TZanObjectManager(TObjectEnvironment environment)
+    : env_(std::move(environment)), messageHost_(std::make_unique<TMessageObjectHost>(env_))
 {
+    env_.message.host = messageHost_.get();
 }
 
 TZanObjectManager::~TZanObjectManager() = default;
@@ -52,9 +56,11 @@ std::unique_ptr<TZanObjectDataCustom> TZanObjectManager::BuildObject(std::string
     std::string objectName(name);
     const uint8_t number = kind->number, group = kind->group;
     switch (number) {
+    case kinds::Msg:
+        return std::make_unique<TZanObjectDataMessage>(std::move(objectName), number, group,
+                                                       ElementContext(), env_.message);
     case kinds::Img:
     case kinds::SImg:
-    case kinds::Msg:
     case kinds::Btn:
     case kinds::SBtn:
     case kinds::Bar:
@@ -532,6 +538,21 @@ bool TZanObjectManager::OfferClick(int x, int y, int /*kind*/)
         return true;
     }
     return false;
+}
+
+int TZanObjectManager::MessageWaitState() const
+{
+    int state = 0;
+    for (const auto& object : objects_) {
+        if (object->Kind() != kinds::Msg) continue;
+        state = std::max<int>(state, static_cast<const TZanObjectDataMessage&>(*object).Window().State());
+    }
+    return state;
+}
+
+void TZanObjectManager::ClickMessages(int x, int y)
+{
+    FindClicked(0xFFFFFFFF, group_masks::ClickMessages, 2, x, y);
 }
 
 bool TZanObjectManager::Navigate(int action, int x, int y, int& outX, int& outY)

@@ -17,6 +17,7 @@
 
 namespace tsukimi {
 
+class TMessageObjectHost;
 class TZanScript;
 
 // Pass group masks.
@@ -110,6 +111,8 @@ public:
     int SoundChannelCount() const override { return env_.streamChannels; }
     bool Navigate(int action, int x, int y, int& outX, int& outY) override;
     std::vector<std::string> DescribeAll() const override;
+    int MessageWaitState() const override;
+    void ClickMessages(int x, int y) override;
 
     // --- TObjectCallbacks.
     bool CreateObject(std::string_view kindName, std::string_view arrayName,
@@ -130,6 +133,7 @@ private:
     uint32_t Buttons() const;
 
     TObjectEnvironment env_;
+    std::unique_ptr<TMessageObjectHost> messageHost_;
     TObjectView view_;
     TStringCache names_{NameCacheSize};
     int onAxis_ = DefaultOnAxisWeight;

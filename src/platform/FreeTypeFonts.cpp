@@ -57,10 +57,18 @@ void CopyMono(const FT_Bitmap& bitmap, GlyphMask& out, Place place)
 
 } // namespace
 
-FreeTypeFonts::FreeTypeFonts()
+FreeTypeFonts::FreeTypeFonts() = default;
+
+// The library and fontconfig's font list, made when first needed (the list
+// takes a moment to build).
+bool FreeTypeFonts::Ready()
 {
-    if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
-    config_ = FcInitLoadConfigAndFonts();
+    if (!started_) {
+        started_ = true;
+        if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
+        config_ = FcInitLoadConfigAndFonts();
+    }
+    return library_ && config_;
 }
 
 FreeTypeFonts::~FreeTypeFonts()
@@ -104,7 +112,7 @@ int FreeTypeFonts::OpenFace(std::string_view name)
     for (size_t i = 0; i < faces_.size(); ++i)
         if (faces_[i].name == name) return static_cast<int>(i);
     NamedFace named{std::string(name), -1};
-    if (config_) {
+    if (Ready()) {
         const std::string utf8 = SjisToUtf8(name);
         const bool noto = MatchJapaneseFace(config_, "Noto Sans CJK JP").family == "Noto Sans CJK JP";
         std::string family = MappedFamily(utf8, noto);

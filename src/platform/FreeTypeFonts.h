@@ -54,6 +54,7 @@ private:
         uint32_t glyph = 0;
     };
 
+    bool Ready();
     int FileFor(const std::string& path, int index);
     bool Open(FontFile& file);
     // The file and glyph that draw `codePoint` for a face, the face's own
@@ -63,6 +64,7 @@ private:
     void Draw(FontFile& file, uint32_t glyph, bool vertical, bool halfWidth, int weight,
               GlyphMask& out);
 
+    bool started_ = false;
     FT_LibraryRec_* library_ = nullptr;
     _FcConfig* config_ = nullptr;
     std::vector<FontFile> files_;

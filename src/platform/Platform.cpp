@@ -17,6 +17,7 @@ Platform& Platform::operator=(Platform&& other) noexcept
 {
     if (this == &other) return *this;
     // The presenter and dialogs lean on the window: release in reverse order.
+    fonts.reset();
     overlayText.reset();
     files.reset();
     dialogs.reset();
@@ -29,6 +30,7 @@ Platform& Platform::operator=(Platform&& other) noexcept
     dialogs = std::move(other.dialogs);
     files = std::move(other.files);
     overlayText = std::move(other.overlayText);
+    fonts = std::move(other.fonts);
     headless = other.headless;
     return *this;
 }
@@ -44,6 +46,7 @@ std::unique_ptr<Platform> CreateRealPlatform(const std::string& gameFolder, std:
     platform->window = std::move(window);
     platform->files = CreateNativeFileSystem(gameFolder);
     platform->overlayText = CreateOverlayText(kOverlayFamily);
+    platform->fonts = CreateSystemFonts();
     platform->headless = false;
     return platform;
 }
@@ -57,6 +60,7 @@ std::unique_ptr<Platform> CreateHeadlessPlatform(const std::string& gameFolder, 
     platform->dialogs = std::make_unique<HeadlessDialogs>();
     platform->files = CreateNativeFileSystem(gameFolder);
     platform->overlayText = CreateOverlayText(kOverlayFamily);
+    platform->fonts = CreateSystemFonts();
     platform->headless = true;
     return platform;
 }

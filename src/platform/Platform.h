@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
+#include "platform/Fonts.h"
 #include "platform/OverlayText.h"
 #include "platform/Presenter.h"
 #include "platform/Window.h"
@@ -21,6 +22,8 @@ struct Platform
     std::unique_ptr<Dialogs> dialogs;
     std::unique_ptr<FileSystem> files;
     std::unique_ptr<OverlayText> overlayText;
+    // The installed faces; headless runs draw with the same ones.
+    std::unique_ptr<Fonts> fonts;
     bool headless = false;
 
     Platform();

@@ -9,6 +9,7 @@
 #include "platform/LocalTime.h"
 #include "script/SaveDate.h"
 #include "script/ZanScript.h"
+#include "shell/CharacterVoices.h"
 #include "shell/InputActions.h"
 #include "shell/MessageTable.h"
 #include "shell/SystemData.h"
@@ -87,6 +88,7 @@ TImageLibContext TZanSystem::SceneContext()
     const TObjectEnvironment defaults;
     images.streamChannels = defaults.streamChannels;
     images.effectChannels = defaults.effectChannels;
+    images.animation.messageAlpha = env_.Settings.User.MessageAlpha;
     return images;
 }
 
@@ -101,6 +103,16 @@ std::unique_ptr<TScriptObjects> TZanSystem::MakeObjectManager(const TImageLibCon
     objects.mouseButtons = [this] {
         return input_.ButtonDown(platform::MouseButton::Left) ? uint32_t{TImageLib::MouseButtonBit}
                                                               : 0u;
+    };
+    objects.message.fonts = fonts_.get();
+    objects.message.backlog = backlog_.get();
+    objects.message.sound = sound_.get();
+    objects.messageSettings = [this] {
+        const TUserSettings& user = env_.Settings.User;
+        return TMessageSettings{user.MessageSpeed, user.AutoPlayWaitTime, user.AutoPlayClickTime};
+    };
+    objects.characterVoiceVolume = [this](std::string_view character) {
+        return CharacterVoiceVolume(env_.Settings, character);
     };
     return std::make_unique<TZanObjectManager>(std::move(objects));
 }

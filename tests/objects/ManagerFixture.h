@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,11 +55,13 @@ struct ScriptedScene
     static constexpr int Width = 64, Height = 48;
 
     explicit ScriptedScene(MapSource& source, std::string name = "GameThread",
-                           ScriptedScene* partner = nullptr, int height = Height)
+                           ScriptedScene* partner = nullptr, int height = Height,
+                           const std::function<void(TObjectEnvironment&)>& configure = {})
     {
         TObjectEnvironment environment;
         environment.screenWidth = Width;
         environment.screenHeight = height;
+        if (configure) configure(environment);
         objects = std::make_unique<TZanObjectManager>(environment);
         TZanScriptConfig config;
         config.ScreenWidth = Width;
