@@ -33,6 +33,9 @@ public:
     // name no installed face answers to is substituted, as the system's
     // font mapper would; the handle is always usable.
     virtual int OpenFace(std::string_view name) = 0;
+    // A handle for a font file (TTF, OTF or a collection's first face); -1
+    // when it cannot be read as one.
+    virtual int OpenFontFile(const std::string& /*path*/) { return -1; }
     // Draws Shift-JIS character `code` (lead byte x 256 + trail byte for
     // two-byte characters) into a cleared width x height mask with the
     // cell's top-left corner at (0, 0) - for vertical text the cell is

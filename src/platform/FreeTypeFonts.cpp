@@ -125,6 +125,15 @@ int FreeTypeFonts::OpenFace(std::string_view name)
     return static_cast<int>(faces_.size()) - 1;
 }
 
+int FreeTypeFonts::OpenFontFile(const std::string& path)
+{
+    if (!Ready()) return -1;
+    const int file = FileFor(path, 0);
+    if (file < 0) return -1;
+    faces_.push_back({"\n" + path, file}); // no face name starts with a line break
+    return static_cast<int>(faces_.size()) - 1;
+}
+
 std::string FreeTypeFonts::FaceFile(int face)
 {
     if (face < 0 || static_cast<size_t>(face) >= faces_.size()) return {};

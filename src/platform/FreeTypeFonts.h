@@ -28,6 +28,7 @@ public:
 
     std::vector<InstalledFace> Families() override;
     int OpenFace(std::string_view name) override;
+    int OpenFontFile(const std::string& path) override;
     void Rasterize(int face, uint32_t code, bool vertical, int weight, int width, int height,
                    bool draw, GlyphMask& out) override;
     std::string FaceFile(int face) override;
