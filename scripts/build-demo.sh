@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the demo game's folder GAME/GameData/ from demo/data/. The sources
-# are kept in UTF-8; text files (.s, .txt, .dat) are converted to Shift-JIS
-# (code page 932) on the way into the pack, as the engine reads them.
+# are kept in UTF-8; tsukimi-pack converts the text files (.s, .txt, .dat) to
+# Shift-JIS (code page 932) on the way into the pack, as the engine reads
+# them, and refuses text without a Shift-JIS form.
 set -euo pipefail
 BUILD=${1:-build}
 GAME=${2:-$BUILD/demo}
@@ -14,17 +15,7 @@ fi
 STAGE="$BUILD/demo-stage"
 rm -rf "$STAGE"
 mkdir -p "$STAGE" "$GAME/GameData"
-(cd demo/data && find . -type f) | while IFS= read -r file; do
-    mkdir -p "$STAGE/$(dirname "$file")"
-    case "$file" in
-        *.s|*.txt|*.dat)
-            if ! iconv -f UTF-8 -t CP932 "demo/data/$file" > "$STAGE/$file"; then
-                echo "build-demo: demo/data/$file has text without a Shift-JIS form" >&2
-                exit 1
-            fi ;;
-        *) cp "demo/data/$file" "$STAGE/$file" ;;
-    esac
-done
+cp -R demo/data/. "$STAGE/"
 # Pictures: tsukimi-demo-art draws them; the stills go into the pack's
 # "image\" folder, and tsukimi-anim builds the sources of demo/anim/ with
 # the other pictures into the pack's "anim\" folder.
@@ -63,7 +54,7 @@ if [ -d demo/font ]; then
         "$FONT_TOOL" build "$source" "$STAGE/System/font"
     done
 fi
-"$TOOL" create "$GAME/GameData/data0.pack" "$STAGE"
+"$TOOL" create "$GAME/GameData/data0.pack" "$STAGE" >/dev/null
 # The player's settings of a first run (anti-aliased text with a shadow);
 # settings the player has already changed stay.
 if [ -f demo/config.txt ] && [ ! -f "$GAME/GameData/System/config.txt" ]; then

@@ -2,6 +2,7 @@
 
 #include "data/TextHelpers.h"
 
+#include <unordered_set>
 #include <vector>
 
 namespace tsukimi {
@@ -104,6 +105,18 @@ int TGameData::OpenPacks(std::string_view folder)
     }
     if (count == 0) error_ = prefix + "data0.pack: no pack found (data0.pack .. data15.pack)";
     return count;
+}
+
+std::vector<std::string> TGameData::EntryNames() const
+{
+    std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
+    for (const auto& pack : packs_) {
+        if (!pack || !pack->Pack()) continue;
+        for (const TPackEntry& entry : pack->Pack()->Entries())
+            if (seen.insert(entry.name).second) names.push_back(entry.name);
+    }
+    return names;
 }
 
 void TGameData::ClosePacks()

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tsukimi {
 
@@ -40,6 +41,8 @@ public:
     int OpenPacks(std::string_view folder);
     void ClosePacks();
     bool PackExists(int number) const;
+    // The entry names of the open packs, each once, from pack 0 up.
+    std::vector<std::string> EntryNames() const;
     const std::string& LastError() const { return error_; }
     // Native path of the folder the packs were found in; empty when none.
     const std::string& GameFolder() const { return gameFolder_; }

@@ -139,4 +139,28 @@ uint32_t SjisCharToUnicode(uint32_t code)
     return points[0];
 }
 
+std::optional<std::string> Utf8ToSjisExact(std::string_view utf8, size_t* badOffset)
+{
+    thread_local Converter converter("CP932", "UTF-8");
+    std::optional<size_t> bad;
+    std::string out = converter.Run(utf8, [&](std::string_view rest, std::string&) {
+        if (!bad) bad = utf8.size() - rest.size();
+        return Utf8SequenceLength(rest);
+    });
+    if (!bad) return out;
+    if (badOffset) *badOffset = *bad;
+    return std::nullopt;
+}
+
+std::optional<size_t> FirstNonSjisByte(std::string_view sjis)
+{
+    thread_local Converter converter("UTF-8", "CP932");
+    std::optional<size_t> bad;
+    converter.Run(sjis, [&](std::string_view rest, std::string&) {
+        if (!bad) bad = sjis.size() - rest.size();
+        return size_t{1};
+    });
+    return bad;
+}
+
 } // namespace tsukimi::platform

@@ -2,9 +2,19 @@
 // What the script language takes from the engine: where its error messages
 // go, and the game settings that change how script text is read.
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace tsukimi {
+
+// Where a script line came from: the script file as the packs hold it and
+// its 1-based line. An empty file: no script line (a command the engine
+// itself issued).
+struct TSourcePlace
+{
+    std::string File;
+    int Line = 0;
+};
 
 // The script error report. An empty function drops the messages.
 using TScriptErrorReport = std::function<void(std::string_view message)>;

@@ -25,6 +25,20 @@ constexpr std::array<uint8_t, 256> ByteClass = [] {
 
 } // namespace
 
+std::vector<std::string_view> SplitLines(std::string_view data)
+{
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < data.size(); ++i) {
+        if (data[i] != '\r' && data[i] != '\n') continue;
+        lines.push_back(data.substr(start, i - start));
+        if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < data.size()) lines.push_back(data.substr(start));
+    return lines;
+}
+
 std::string_view TrimSpaces(std::string_view text)
 {
     size_t begin = 0, end = text.size();

@@ -28,6 +28,9 @@ std::string_view HeadBeforeGroup(std::string_view text, bool braceWords);
 // double quote) and its matching closer, taken as it stands.
 std::string TakeBraceText(std::string_view argument);
 
+// The lines of a script file: CR LF, CR and LF end a line; a final line
+// break adds no empty line.
+std::vector<std::string_view> SplitLines(std::string_view data);
 // Trims spaces (0x20 only) at both ends.
 std::string_view TrimSpaces(std::string_view text);
 

@@ -6,10 +6,14 @@ namespace tsukimi {
 
 namespace {
 
-constexpr std::string_view LeadingBackslash = "FileIO：パスの最初に\\を付けないでください：";
-constexpr std::string_view DoubleBackslash = "FileIO：パスに\\\\が含まないでください：";
-constexpr std::string_view ForwardSlash = "FileIO：パスに/を使わないでください：";
-constexpr std::string_view NotFound = "FileIO：指定されたファイルが見つかりません：";
+// FileIO：パスの最初に\を付けないでください：
+constexpr std::string_view LeadingBackslash = "FileIO\x81" "F\x83p\x83X\x82\xcc\x8d\xc5\x8f\x89\x82\xc9\x5c\x82\xf0\x95t\x82\xaf\x82\xc8\x82\xa2\x82\xc5\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81" "F";
+// FileIO：パスに\\が含まないでください：
+constexpr std::string_view DoubleBackslash = "FileIO\x81" "F\x83p\x83X\x82\xc9\x5c\x5c\x82\xaa\x8a\xdc\x82\xdc\x82\xc8\x82\xa2\x82\xc5\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81" "F";
+// FileIO：パスに/を使わないでください：
+constexpr std::string_view ForwardSlash = "FileIO\x81" "F\x83p\x83X\x82\xc9/\x82\xf0\x8eg\x82\xed\x82\xc8\x82\xa2\x82\xc5\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81" "F";
+// FileIO：指定されたファイルが見つかりません：
+constexpr std::string_view NotFound = "FileIO\x81" "F\x8ew\x92\xe8\x82\xb3\x82\xea\x82\xbd\x83t\x83@\x83" "C\x83\x8b\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81" "F";
 constexpr size_t MaxNameBytes = 256;
 
 // Drops every "part\.." pair, walking back after each removal.

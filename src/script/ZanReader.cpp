@@ -15,21 +15,6 @@ std::string Truncated(std::string_view text)
     return std::string(text.substr(0, TZanReader::ShortCapacity));
 }
 
-// CR LF, CR and LF end a line; a final line break adds no empty line.
-std::vector<std::string_view> SplitLines(std::string_view data)
-{
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < data.size(); ++i) {
-        if (data[i] != '\r' && data[i] != '\n') continue;
-        lines.push_back(data.substr(start, i - start));
-        if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < data.size()) lines.push_back(data.substr(start));
-    return lines;
-}
-
 std::string_view TrimControls(std::string_view text)
 {
     size_t begin = 0, end = text.size();
@@ -119,10 +104,34 @@ void TZanReader::ReportError(std::string_view message) const
     report_(text);
 }
 
+TSourcePlace TZanReader::PlaceOf(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(origins_.size())) return {};
+    const TLineOrigin& origin = origins_[static_cast<size_t>(index)];
+    return {originFiles_[origin.File], origin.Line + 1};
+}
+
+TSourcePlace TZanReader::ErrorPlace() const
+{
+    const TLineOrigin& origin = loading_ ? loadingOrigin_ : commandOrigin_;
+    if (origin.Line < 0 || origin.File >= originFiles_.size()) return {};
+    return {originFiles_[origin.File], origin.Line + 1};
+}
+
+uint32_t TZanReader::OriginFile(const std::string& name)
+{
+    const auto it = std::find(originFiles_.begin(), originFiles_.end(), name);
+    if (it != originFiles_.end()) return static_cast<uint32_t>(it - originFiles_.begin());
+    originFiles_.push_back(name);
+    return static_cast<uint32_t>(originFiles_.size() - 1);
+}
+
 void TZanReader::Clear()
 {
     hasLines_ = false;
     lines_.clear();
+    origins_.clear();
+    commandOrigin_ = {};
     spans_.clear();
     linePlain_ = false;
     lineText_ = {};
@@ -144,6 +153,7 @@ bool TZanReader::LoadScript(std::string_view name, bool force)
     if (!source_ || source_->ResolveName(name).empty()) return false;
     hasLines_ = true;
     lines_.clear();
+    origins_.clear();
     lineText_ = {};
     linePlain_ = false;
     currentLabel_ = -1;
@@ -154,7 +164,11 @@ bool TZanReader::LoadScript(std::string_view name, bool force)
     lastLabelIndex_ = -1;
     files_.clear();
     inBlockComment_ = false;
+    // A file that cannot be read is blamed on the command that loads it.
+    loadingOrigin_ = commandOrigin_;
+    loading_ = true;
     const bool ok = ReadFile(std::string(name));
+    loading_ = false;
     const bool looped = files_.size() >= MaxFiles;
     files_.clear();
     if (looped) {
@@ -189,9 +203,12 @@ bool TZanReader::ReadFile(const std::string& fileName)
     const std::string_view bytes(reinterpret_cast<const char*>(data->Data()), data->Size());
     inBlockComment_ = false;
     const std::string lowerFile = LowerText(fileName);
+    const uint32_t origin = OriginFile(fileName);
+    const TLineOrigin outer = loadingOrigin_;
     int32_t number = 0;
     for (const std::string_view line : SplitLines(bytes)) {
         const int32_t lineNumber = number++;
+        loadingOrigin_ = {origin, lineNumber};
         std::string stripped = StripComments(line);
         const std::string_view t = TrimControls(stripped);
         if (t.size() >= 4 && t.substr(0, 3) == "@@@") {
@@ -214,7 +231,9 @@ bool TZanReader::ReadFile(const std::string& fileName)
             labels_.push_back(std::move(label));
         }
         lines_.push_back(std::move(stripped));
+        origins_.push_back({origin, lineNumber});
     }
+    loadingOrigin_ = outer;
     return true;
 }
 
@@ -379,6 +398,8 @@ std::string_view TZanReader::ReadCommand()
     lastTag_ = nullptr;
     if (!hasLines_) return {};
     if (column_ >= static_cast<int>(lineText_.size())) NextLine();
+    if (lineIndex_ >= 0 && lineIndex_ < static_cast<int>(origins_.size()))
+        commandOrigin_ = origins_[static_cast<size_t>(lineIndex_)];
     if (lineText_.empty()) return {};
     const std::string_view text = lineText_;
     const auto start = static_cast<size_t>(std::max(column_, 0));

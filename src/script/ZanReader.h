@@ -109,6 +109,11 @@ public:
     bool LoadState(TMemoryStream* stream);
 
     void ReportError(std::string_view message) const;
+    // Where line `index` of Lines() came from; an empty place outside them.
+    TSourcePlace PlaceOf(int index) const;
+    // Where a message reported now points: while loading, the line being
+    // read (an include); otherwise the line of the command last read.
+    TSourcePlace ErrorPlace() const;
 
     bool HasLines() const { return hasLines_; }
     const std::vector<std::string>& Lines() const { return lines_; }
@@ -168,9 +173,23 @@ private:
     std::vector<std::vector<TCommandSpan>> spans_;
     const void** lastTag_ = nullptr;
 
+    // Where each line came from: an index into originFiles_ (names as read,
+    // kept for the reader's life) and the 0-based line in that file.
+    struct TLineOrigin
+    {
+        uint32_t File = 0;
+        int32_t Line = -1;
+    };
+    std::vector<TLineOrigin> origins_;
+    std::vector<std::string> originFiles_;
+    TLineOrigin commandOrigin_; // of the command last read
+    uint32_t OriginFile(const std::string& name);
+
     // While loading.
     std::vector<std::string> files_;
     bool inBlockComment_ = false;
+    bool loading_ = false;
+    TLineOrigin loadingOrigin_;
 };
 
 } // namespace tsukimi

@@ -325,7 +325,7 @@ void TZanScript::Reset()
 void TZanScript::Report(std::string_view message)
 {
     errorRaised_ = true;
-    if (host_) host_->ReportScriptError(message);
+    if (host_) host_->ReportScriptErrorAt(message, reader_.ErrorPlace());
 }
 
 TScriptRoutine& TZanScript::CurrentRoutine()

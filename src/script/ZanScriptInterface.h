@@ -3,6 +3,7 @@
 // system thread), and what an interpreter may ask of the engine system.
 #include "platform/Geometry.h"
 #include "platform/OverlayText.h"
+#include "script/ScriptSettings.h"
 
 #include <cstdint>
 #include <string>
@@ -46,6 +47,12 @@ public:
     virtual ~TZanScriptHost() = default;
     // The script error report: one "[ERROR]" line to the list and the log.
     virtual void ReportScriptError(std::string_view message) = 0;
+    // The same, with the script line the message is about.
+    virtual void ReportScriptErrorAt(std::string_view message, const TSourcePlace& place)
+    {
+        (void)place;
+        ReportScriptError(message);
+    }
 };
 
 class TZanScriptInterface

@@ -27,6 +27,7 @@ bool ParseInt(const std::string& text, int& value)
 const char* CommandLineUsage()
 {
     return "usage: tsukimi [OPTIONS] [GAME_DIR]\n"
+           "       tsukimi --check [GAME_DIR]\n"
            "  GAME_DIR           the game's folder (default: the current directory)\n"
            "  --headless         no window and no audio device; virtual clock; dialogs\n"
            "                     answered with their first button, texts on stderr\n"
@@ -39,7 +40,11 @@ const char* CommandLineUsage()
            "                     write 'FRAME HASH' for every presented frame at exit\n"
            "                     (SHA-256 of the frame's opaque 0xAARRGGBB pixels)\n"
            "  --snapshot N:FILE  write frame N as PNG (may be given several times)\n"
-           "  --help             this text\n";
+           "  --strict           the first script error ends the run (exit status 3)\n"
+           "  --check            check the game's scripts without running them\n"
+           "                     (exit status 0 clean, 1 problems found)\n"
+           "  --help             this text\n"
+           "  --version          the engine's version\n";
 }
 
 std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string* error)
@@ -61,6 +66,12 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
         };
         if (arg == "--help" || arg == "-h") {
             out.Help = true;
+        } else if (arg == "--version") {
+            out.Version = true;
+        } else if (arg == "--strict") {
+            out.Strict = true;
+        } else if (arg == "--check") {
+            out.Check = true;
         } else if (arg == "--headless") {
             out.Headless = true;
         } else if (arg == "--frames") {

@@ -2,7 +2,8 @@
 // The engine's own command line:
 //   tsukimi [--headless] [--frames N] [--screenshot FILE] [--input FILE]
 //           [--dump-vars FILE] [--frame-hashes FILE] [--snapshot N:FILE ...]
-//           [GAME_DIR]
+//           [--strict] [GAME_DIR]
+//   tsukimi --check [GAME_DIR]
 #include "platform/Events.h"
 #include "shell/FrameRecorder.h"
 
@@ -26,6 +27,11 @@ struct TCommandLine
     std::string FrameHashes;
     std::vector<TSnapshotOption> Snapshots;
     bool Help = false;
+    bool Version = false;
+    // The first script error ends the run (exit status 3).
+    bool Strict = false;
+    // Check the game's scripts instead of running it.
+    bool Check = false;
 };
 
 // Parses argv; on bad usage returns nullopt and fills `error`.

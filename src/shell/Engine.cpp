@@ -6,6 +6,9 @@
 #include "shell/CommandLine.h"
 #include "shell/Form1.h"
 #include "shell/FrameRecorder.h"
+#include "shell/ScriptChecker.h"
+#include "shell/ScriptErrorLine.h"
+#include "shell/Version.h"
 #include "data/TextHelpers.h"
 #include "shell/TextUtil.h"
 #include "shell/VariableDump.h"
@@ -86,13 +89,19 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
     std::string error;
     const auto options = ParseCommandLine(args, &error);
     if (!options) {
-        std::fprintf(stderr, "tsukimi: %s\n%s", error.c_str(), CommandLineUsage());
+        std::fprintf(stderr, "tsukimi: %s (run tsukimi --help for usage)\n", error.c_str());
         return 2;
     }
     if (options->Help) {
         std::fputs(CommandLineUsage(), stdout);
         return 0;
     }
+    if (options->Version) {
+        std::printf("tsukimi %s\n", EngineVersion());
+        return 0;
+    }
+    if (options->Check)
+        return CheckGame(options->GameDir);
     TRunOptions run;
     run.Frames = options->Frames;
     run.KeepFrames = !options->Screenshot.empty();
@@ -133,6 +142,14 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
         run.FrameDone = [&recorder](uint64_t frame) { recorder.EndFrame(frame); };
     }
     TForm1 form(*platform);
+    bool stoppedByError = false;
+    form.OnScriptError = [&](const TSourcePlace& place, std::string_view message) {
+        std::fputs(ScriptErrorLine(place, message).c_str(), stderr);
+        if (options->Strict && !stoppedByError) {
+            stoppedByError = true;
+            form.SetCloseNow();
+        }
+    };
     std::string dump;
     bool dumped = false;
     if (!options->DumpVars.empty()) {
@@ -155,6 +172,10 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
             std::fprintf(stderr, "tsukimi: %s: cannot write the variables\n", options->DumpVars.c_str());
             return 1;
         }
+    }
+    if (status == 0 && stoppedByError) {
+        std::fputs("tsukimi: stopped at the first script error (--strict)\n", stderr);
+        return 3;
     }
     return status;
 }

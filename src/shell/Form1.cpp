@@ -8,6 +8,7 @@
 #include "shell/DisplayLog.h"
 #include "shell/SystemConfig.h"
 #include "shell/EngineTexts.h"
+#include "shell/ScriptErrorLine.h"
 #include "shell/TaskTray.h"
 #include "shell/TextUtil.h"
 
@@ -19,6 +20,13 @@ namespace tsukimi {
 namespace {
 
 constexpr uint32_t kTrayPollMs = 500;
+
+// A game-relative name in UTF-8 with "/" separators.
+std::string SlashSeparated(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
 
 } // namespace
 
@@ -40,6 +48,9 @@ TForm1::TForm1(platform::Platform& platform, TZanSystemParts parts)
       gameData_(std::make_unique<TGameData>(*platform.files))
 {
     HaltProcess = [](int status) { std::exit(status); };
+    OnScriptError = [](const TSourcePlace& place, std::string_view message) {
+        std::fputs(ScriptErrorLine(place, message).c_str(), stderr);
+    };
     InstallDefaultHooks();
     lastTrayPoll_ = platform_.clock->Now();
 }
@@ -126,10 +137,23 @@ void TForm1::SaveUserSettingsFile()
     files.Replace(kUserSettingsFile, std::span(reinterpret_cast<const uint8_t*>(out.data()), out.size()));
 }
 
+std::string TForm1::GameFolderPath(std::string_view below) const
+{
+    std::string path = platform_.files->RootPath();
+    if (!below.empty()) {
+        if (!path.empty() && path.back() != '/')
+            path += '/';
+        path += below;
+    }
+    return path;
+}
+
 void TForm1::ShowCrcError(const std::string& entry)
 {
     const std::string text = messages_.Get("CRCCHECKERROR") + "%%%n" + entry;
     std::fprintf(stderr, "tsukimi: %s\n", platform::SjisToUtf8(ReplaceAllIgnoreCase(text, "%%%n", " ")).c_str());
+    std::fprintf(stderr, "tsukimi: %s: the pack entry %s fails its checksum\n", GameFolderPath("GameData").c_str(),
+                 platform::SjisToUtf8(entry).c_str());
     dialogs_.ShowDialog1("", text, messages_.Get("OK"));
     Halt(text);
     HaltProcess(1);
@@ -141,15 +165,16 @@ void TForm1::Halt(const std::string& text)
     haltText_ = text;
 }
 
-void TForm1::HaltWithText(const char* text)
+void TForm1::HaltWithText(const char* text, const std::string& english)
 {
     if (!platform_.headless)
         std::fprintf(stderr, "tsukimi: %s\n", platform::SjisToUtf8(ReplaceAllIgnoreCase(text, "%%%n", " ")).c_str());
+    std::fprintf(stderr, "tsukimi: %s\n", english.c_str());
     dialogs_.ShowDialog1("", text, "OK");
     Halt(text);
 }
 
-void TForm1::HaltWithKey(const char* key)
+void TForm1::HaltWithKey(const char* key, const std::string& english)
 {
     const std::string text = messages_.Get(key);
     if (!platform_.headless || text.empty()) {
@@ -157,6 +182,7 @@ void TForm1::HaltWithKey(const char* key)
                                                : platform::SjisToUtf8(ReplaceAllIgnoreCase(text, "%%%n", " "));
         std::fprintf(stderr, "tsukimi: %s\n", shown.c_str());
     }
+    std::fprintf(stderr, "tsukimi: %s\n", english.c_str());
     dialogs_.ShowDialog1("", text, messages_.Get("OK"));
     Halt(text.empty() ? std::string(key) : text);
 }
@@ -165,13 +191,19 @@ void TForm1::BootEngine()
 {
     auto& window = *platform_.window;
     if (!hooks_.ProcessorCheck())
-        return HaltWithText(texts::kNeedMmx);
-    if (!hooks_.OpenGameData())
-        return HaltWithText(texts::kNoPackageData);
+        return HaltWithText(texts::kNeedMmx, "this processor lacks the MMX instructions the engine needs");
+    if (!hooks_.OpenGameData()) {
+        const std::string& why = gameData_->LastError();
+        return HaltWithText(texts::kNoPackageData,
+                            why.find("no pack found") != std::string::npos || why.empty()
+                                ? "no pack found in " + GameFolderPath("GameData") + " (data0.pack .. data15.pack)"
+                                : GameFolderPath(SlashSeparated(platform::SjisToUtf8(why))));
+    }
     if (auto text = hooks_.MessageText())
         messages_.Load(*text);
     if (!hooks_.LoadGameDefinition())
-        return HaltWithText(texts::kNoGameDefinition);
+        return HaltWithText(texts::kNoGameDefinition,
+                            "no pack in " + GameFolderPath("GameData") + " holds System\\etc\\Game.dat");
     appTitle_ = settings_.Game.GameTitle;
     window.SetCaption(appTitle_);
     // The system-information, Ogg Vorbis and regular-expression libraries
@@ -192,7 +224,7 @@ void TForm1::BootEngine()
     displayLog_ = std::make_unique<TDisplayLog>(*platform_.files, logSwitch && *logSwitch && *logSwitch != '0');
     platform_.presenter->Log = [this](const std::string& text) { displayLog_->Write(text); };
     if (!platform_.presenter->Ready())
-        return HaltWithKey("DirectDrawERROR");
+        return HaltWithKey("DirectDrawERROR", "the display could not be opened");
     pack_ = std::make_unique<TDirectXPack>(window, *platform_.presenter, settings_, &dialogs_, &messages_);
     pack_->SetDesktopSize(desktop);
     pack_->ApplyScreenMode();
@@ -206,9 +238,14 @@ void TForm1::BootEngine()
         HaltProcess(1);
     };
     system_->DataExists = hooks_.DataExists;
+    system_->OnScriptError = [this](const TSourcePlace& place, std::string_view message) {
+        if (OnScriptError)
+            OnScriptError(place, message);
+    };
     if (!system_->Setup(*pack_)) {
         system_.reset();
-        return HaltWithKey("EngineSetupERROR");
+        return HaltWithKey("EngineSetupERROR",
+                           GameFolderPath("SaveData") + ": the save folder could not be created");
     }
     system_->ActiveCallback = [this](bool active) { SystemActiveChanged(active); };
     tray_ = std::make_unique<TTaskTray>();

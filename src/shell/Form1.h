@@ -59,6 +59,9 @@ public:
 
     // Called at shutdown while the engine system still exists.
     std::function<void(TZanSystem&)> BeforeShutdown;
+    // Every script error with its line; by default written to standard
+    // error as "FILE:LINE: MESSAGE" in UTF-8.
+    std::function<void(const TSourcePlace& place, std::string_view message)> OnScriptError;
 
     // The message loop: events, then the idle handler, until the window is
     // closed or the boot fails. Returns the exit status (0, or 1 after a boot
@@ -98,8 +101,10 @@ private:
     void SystemActiveChanged(bool active);
     void TrayIconicChanged(bool iconic);
     void Halt(const std::string& text);
-    void HaltWithKey(const char* key);
-    void HaltWithText(const char* text);
+    // `english`: the one line standard error gets beside the dialog.
+    void HaltWithKey(const char* key, const std::string& english);
+    void HaltWithText(const char* text, const std::string& english);
+    std::string GameFolderPath(std::string_view below) const;
     void PollTray();
     void InstallDefaultHooks();
     bool LoadEngineFiles();

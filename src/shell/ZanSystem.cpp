@@ -270,6 +270,11 @@ uint8_t TZanSystem::Tick()
         debugState_ = 3;
 
     uint8_t result = 0;
+    if (!active && running_ && (debugState_ == 1 || debugState_ == 3)) {
+        // A stopped engine shows why in a window without focus too, rather
+        // than keeping the last frame of the game.
+        DebuggerOverlay(interval);
+    }
     if ((mode_ != static_cast<uint8_t>(TEngineMode::Config) && debugState_ == 0) || active) {
         if (running_) {
             RunModeHandler(interval);
@@ -667,7 +672,10 @@ void TZanSystem::DrawOverlay(bool error)
     const TScriptPosition pos = Current()->Position();
     line(20, 130, Current() == systemScript_.get() ? texts::kThreadSystem : texts::kThreadGame);
     line(20, 146, Format(texts::kCallerFormat, {pos.CallerFile, pos.CallerLine, pos.CallerText}));
-    line(20, 162, Format(texts::kCurrentFormat, {pos.CurrentFile, pos.CurrentLine, pos.CurrentText}));
+    if (error && !errorPlace_.File.empty())
+        line(20, 162, Format(texts::kCurrentFormat, {errorPlace_.File, std::to_string(errorPlace_.Line), pos.CurrentText}));
+    else
+        line(20, 162, Format(texts::kCurrentFormat, {pos.CurrentFile, pos.CurrentLine, pos.CurrentText}));
     line(20, 178, Format(texts::kCodeFormat, {pos.CommandText}));
     if (!error)
         return;
@@ -786,6 +794,15 @@ void TZanSystem::ReturnToGame()
 
 void TZanSystem::ReportScriptError(std::string_view message)
 {
+    ReportScriptErrorAt(message, {});
+}
+
+void TZanSystem::ReportScriptErrorAt(std::string_view message, const TSourcePlace& place)
+{
+    if (!scriptErrorFlag_)
+        errorPlace_ = place;
+    if (OnScriptError)
+        OnScriptError(place, message);
     scriptErrorFlag_ = true;
     std::string line = "[ERROR]:";
     line += message;

@@ -101,6 +101,9 @@ public:
     std::optional<std::vector<uint8_t>> SaveThumbnailImage(std::string_view lowerName);
 
     void ReportScriptError(std::string_view message) override;
+    void ReportScriptErrorAt(std::string_view message, const TSourcePlace& place) override;
+    // Told of every script error with the line it is about (standard error).
+    std::function<void(const TSourcePlace& place, std::string_view message)> OnScriptError;
 
     // Set by the main window.
     std::function<void(bool)> ActiveCallback;
@@ -207,6 +210,8 @@ private:
     bool lastStepRaisedRequest_ = false;
     bool vsync_ = false;
     std::vector<std::string> errors_;
+    // The line of the error that stopped the engine, for the overlay.
+    TSourcePlace errorPlace_;
     std::string caption_;
     bool keepFrames_ = false;
     std::vector<uint32_t> lastPixels_;

@@ -1,6 +1,7 @@
 #include "script/ZanPath.h"
 
 #include "ScriptFakes.h"
+#include "platform/TextCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,10 @@
 namespace tsukimi::testing {
 namespace {
 
-constexpr std::string_view SlashMessage = "FileIO：パスに/を使わないでください：";
-constexpr std::string_view NotFoundMessage = "FileIO：指定されたファイルが見つかりません：";
+// The messages go to the error list and "ERRORLOG.txt" in Shift-JIS, like
+// every other script message.
+const std::string SlashMessage = platform::Utf8ToSjis("FileIO：パスに/を使わないでください：");
+const std::string NotFoundMessage = platform::Utf8ToSjis("FileIO：指定されたファイルが見つかりません：");
 
 struct PathFixture
 {

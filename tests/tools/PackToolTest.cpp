@@ -135,5 +135,77 @@ TEST_F(PackTool, BadInputFailsWithOneLineNamingTheFile)
     }
 }
 
+// The bytes of one entry of a pack.
+std::string EntryBytes(const fs::path& packPath, std::string_view name)
+{
+    const std::string bytes = ReadText(packPath);
+    TFilePack pack(std::make_unique<TMemoryFile>(std::vector<uint8_t>(bytes.begin(), bytes.end())));
+    for (size_t i = 0; i < pack.Count(); ++i) {
+        if (pack.Entries()[i].name != name) continue;
+        const auto data = pack.LoadEntry(i);
+        return data ? std::string(reinterpret_cast<const char*>(data->Data()), data->Size()) : "";
+    }
+    return "(missing)";
+}
+
+TEST_F(PackTool, CreateConvertsUtf8TextToShiftJisAndLeavesEverythingElse)
+{
+    const fs::path source = root_ / "src";
+    const std::string moonUtf8 = "\xE6\x9C\x88", moonSjis = "\x8C\x8E";
+    const struct
+    {
+        const char* file;
+        std::string written, packed, packedRaw;
+    } cases[] = {
+        {"bom.s", "\xEF\xBB\xBF@@top\n\\cal,s=\"\"\n", "@@top\r\n\\cal,s=\"\"\r\n", "\xEF\xBB\xBF@@top\n\\cal,s=\"\"\n"},
+        {"moon.txt", moonUtf8 + "\r\n" + moonUtf8 + "\n", moonSjis + "\r\n" + moonSjis + "\r\n",
+         moonUtf8 + "\r\n" + moonUtf8 + "\n"},
+        // Valid UTF-8 without a multi-byte character: ASCII, which is Shift-JIS too.
+        {"ascii.s", "@@top\n\\clk\n", "@@top\n\\clk\n", "@@top\n\\clk\n"},
+        {"sjis.dat", "Title=" + moonSjis + "\n", "Title=" + moonSjis + "\n", "Title=" + moonSjis + "\n"},
+        {"picture.png", moonUtf8, moonUtf8, moonUtf8},
+    };
+    for (const auto& c : cases) WriteText(source / c.file, c.written);
+    const fs::path pack = root_ / "data0.pack";
+    ASSERT_EQ(Run("create " + Quote(pack) + " " + Quote(source)), 0) << err_;
+    EXPECT_EQ(out_, "converted from UTF-8 to Shift-JIS: bom.s\nconverted from UTF-8 to Shift-JIS: moon.txt\n");
+    for (const auto& c : cases) EXPECT_EQ(EntryBytes(pack, c.file), c.packed) << c.file;
+    ASSERT_EQ(Run("create " + Quote(pack) + " " + Quote(source) + " --raw"), 0) << err_;
+    EXPECT_EQ(out_, "");
+    for (const auto& c : cases) EXPECT_EQ(EntryBytes(pack, c.file), c.packedRaw) << c.file << " with --raw";
+}
+
+TEST_F(PackTool, ACharacterWithoutAShiftJisFormStopsCreateWithItsPlace)
+{
+    const fs::path source = root_ / "src";
+    WriteText(source / "StartUp.s", "@@top\n\\cal,s=\"caf\xC3\xA9\"\n"); // é: line 2, column 12
+    const fs::path pack = root_ / "data0.pack";
+    EXPECT_EQ(Run("create " + Quote(pack) + " " + Quote(source)), 1 << 8);
+    EXPECT_EQ(err_, "tsukimi-pack: " + (source / "StartUp.s").string() +
+                        ":2:12: U+00E9 \"\xC3\xA9\" has no Shift-JIS (CP932) form; nothing was written\n");
+    EXPECT_FALSE(fs::exists(pack));
+}
+
+TEST_F(PackTool, InitWritesAGameThatPacksAndRunsStrictly)
+{
+    const fs::path game = root_ / "first";
+    ASSERT_EQ(Run("init " + Quote(game)), 0) << err_;
+    for (const char* file : {"README.md", "data/StartUp.s", "data/System/etc/Game.dat", "data/image/background.png"})
+        EXPECT_TRUE(fs::exists(game / file)) << file;
+    EXPECT_NE(ReadText(game / "README.md").find("tsukimi-pack create GameData/data0.pack data"), std::string::npos);
+    ASSERT_EQ(Run("create " + Quote(game / "GameData" / "data0.pack") + " " + Quote(game / "data")), 0) << err_;
+    const fs::path engine = tool_.parent_path() / "tsukimi";
+    const std::string command = "\"" + engine.string() + "\" --headless --strict --frames 30 " + Quote(game) +
+                                " 2>" + Quote(root_ / "engine.txt");
+    EXPECT_EQ(std::system(command.c_str()), 0) << ReadText(root_ / "engine.txt");
+    EXPECT_FALSE(fs::exists(game / "ERRORLOG.txt"));
+
+    // A second init leaves the game as it is.
+    const std::string script = ReadText(game / "data/StartUp.s");
+    EXPECT_EQ(Run("init " + Quote(game)), 1 << 8);
+    EXPECT_NE(err_.find("already exists"), std::string::npos) << err_;
+    EXPECT_EQ(ReadText(game / "data/StartUp.s"), script);
+}
+
 } // namespace
 } // namespace tsukimi

@@ -35,13 +35,16 @@ namespace {
 constexpr uintmax_t MaxInput = uintmax_t{1} << 30;
 
 const char* const Usage = "usage: tsukimi-anim build SRC.json OUT.b\n"
-                          "       tsukimi-anim dump IN.b\n";
+                          "       tsukimi-anim dump IN.b\n"
+                          "       tsukimi-anim --help | --version\n"
+                          "  build  an animation file from its JSON source\n"
+                          "  dump   any animation file as JSON on standard output\n";
 
 
 int Build(const std::vector<std::string>& args)
 {
     if (args.size() != 2)
-        throw ToolError{"build: needs SRC.json and OUT.b (run without arguments for usage)"};
+        throw UsageError{"build needs SRC.json and OUT.b"};
     const fs::path sourcePath = args[0];
     const fs::path outputPath = args[1];
     const std::vector<uint8_t> text = ReadToolFile(sourcePath, MaxInput);
@@ -64,7 +67,7 @@ int Build(const std::vector<std::string>& args)
 
 int Dump(const std::vector<std::string>& args)
 {
-    if (args.size() != 1) throw ToolError{"dump: needs IN.b (run without arguments for usage)"};
+    if (args.size() != 1) throw UsageError{"dump needs IN.b"};
     const fs::path path = args[0];
     TMemoryStream stream(ReadToolFile(path, MaxInput));
     TAnimationBMP animation(TAnimationContext{}, true);
@@ -80,5 +83,5 @@ int Dump(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
-    return RunToolCommand("tsukimi-anim", Usage, argc, argv, {{"build", Build}, {"dump", Dump}});
+    return RunTool("tsukimi-anim", Usage, argc, argv, {{"build", Build}, {"dump", Dump}});
 }

@@ -1,7 +1,12 @@
 #pragma once
-// What every authoring tool shares: one failure type whose message names the
-// file and the problem, whole-file reads and writes, and the command
-// dispatch of main() with its exit statuses (0 done, 1 failed, 2 bad usage).
+// What every authoring tool shares: the manners of its command line
+// (--help prints the usage and exits 0, --version the engine's version, an
+// unknown option or command is one line naming it with the usage hint and
+// exit 2, before anything is done), one failure type whose message names the
+// file and the problem ("TOOL: FILE: PROBLEM"), whole-file reads and writes,
+// and the exit statuses (0 done, 1 failed, 2 bad usage).
+#include "shell/Version.h"
+
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -16,7 +21,14 @@
 
 namespace tsukimi::tools {
 
+// A failure: "FILE: PROBLEM".
 struct ToolError
+{
+    std::string message;
+};
+
+// Bad usage found by a command (a missing argument, a bad option value).
+struct UsageError
 {
     std::string message;
 };
@@ -47,27 +59,78 @@ inline void WriteToolFile(const std::filesystem::path& path, std::span<const uin
 
 using ToolCommand = std::function<int(const std::vector<std::string>& args)>;
 
-// Runs argv[1] among `commands`; without arguments prints `usage`.
-inline int RunToolCommand(const char* tool, const char* usage, int argc, char** argv,
-                          const std::vector<std::pair<std::string, ToolCommand>>& commands)
+struct ToolCommandSpec
 {
-    if (argc < 2) {
-        std::cerr << usage;
-        return ExitUsage;
+    std::string name; // empty: the tool has no command word
+    ToolCommand run;
+    // The options the command takes ("--format"); each may be written
+    // "--format VALUE" or "--format=VALUE".
+    std::vector<std::string> options = {};
+};
+
+namespace detail {
+
+inline int Usage(const char* tool, const std::string& problem)
+{
+    std::cerr << tool << ": " << problem << " (run " << tool << " --help for usage)\n";
+    return ExitUsage;
+}
+
+// An argument that is an option ("-x", "--x"); "-" alone is a name.
+inline bool IsOption(const std::string& arg)
+{
+    return arg.size() > 1 && arg[0] == '-';
+}
+
+inline int Run(const char* tool, const ToolCommandSpec& command, const std::vector<std::string>& args)
+{
+    for (const std::string& arg : args) {
+        if (!IsOption(arg)) continue;
+        const std::string name = arg.substr(0, arg.find('='));
+        bool known = false;
+        for (const std::string& option : command.options) known = known || option == name;
+        if (!known) return Usage(tool, "unknown option " + arg);
     }
-    const std::string command = argv[1];
-    const std::vector<std::string> args(argv + 2, argv + argc);
     try {
-        for (const auto& [name, run] : commands)
-            if (name == command) return run(args);
-        std::cerr << tool << ": unknown command \"" << command << "\" (run without arguments for usage)\n";
-        return ExitUsage;
+        return command.run(args);
+    } catch (const UsageError& e) {
+        return Usage(tool, e.message);
     } catch (const ToolError& e) {
         std::cerr << tool << ": " << e.message << '\n';
     } catch (const std::exception& e) {
         std::cerr << tool << ": " << e.what() << '\n';
     }
     return ExitFailure;
+}
+
+} // namespace detail
+
+// The whole of a tool's main(): answers --help and --version anywhere on the
+// line, then runs the command named by the first argument (or the one
+// command of a tool without command words) after checking its options.
+inline int RunTool(const char* tool, const char* usage, int argc, char** argv,
+                   const std::vector<ToolCommandSpec>& commands)
+{
+    const std::vector<std::string> all(argv + 1, argv + argc);
+    for (const std::string& arg : all) {
+        if (arg == "--help" || arg == "-h") {
+            std::cout << usage;
+            return 0;
+        }
+        if (arg == "--version") {
+            std::cout << tool << " " << EngineVersion() << '\n';
+            return 0;
+        }
+    }
+    if (commands.size() == 1 && commands[0].name.empty()) return detail::Run(tool, commands[0], all);
+    if (all.empty()) {
+        std::cerr << usage;
+        return ExitUsage;
+    }
+    const std::vector<std::string> args(all.begin() + 1, all.end());
+    for (const ToolCommandSpec& command : commands)
+        if (command.name == all[0]) return detail::Run(tool, command, args);
+    return detail::Usage(tool, (detail::IsOption(all[0]) ? "unknown option " : "unknown command ") + all[0]);
 }
 
 } // namespace tsukimi::tools

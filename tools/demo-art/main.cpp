@@ -13,6 +13,8 @@
 // the file.
 #include "Pictures.h"
 
+#include "../common/ToolMain.h"
+
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -22,15 +24,19 @@
 namespace fs = std::filesystem;
 using namespace demoart;
 
-int main(int argc, char** argv)
+namespace {
+
+const char* const Usage = "usage: tsukimi-demo-art OUTDIR\n"
+                          "       tsukimi-demo-art --help | --version\n"
+                          "  draws the demo game's pictures into OUTDIR (made when missing)\n";
+
+int Draw(const std::vector<std::string>& args)
 {
-    if (argc != 2) {
-        std::cerr << "usage: tsukimi-demo-art OUTDIR\n";
-        return 2;
-    }
-    const fs::path folder = argv[1];
+    if (args.size() != 1) throw tsukimi::tools::UsageError{"needs OUTDIR"};
+    const fs::path folder = args[0];
     std::error_code ec;
     fs::create_directories(folder / "image", ec);
+    if (ec) throw tsukimi::tools::ToolError{(folder / "image").string() + ": cannot be created"};
     std::vector<std::pair<std::string, TCanvas>> pictures;
     pictures.emplace_back("cursor.png", Cursor());
     pictures.emplace_back("body.png", SmallBody());
@@ -48,10 +54,15 @@ int main(int argc, char** argv)
     pictures.emplace_back("image/garden-dusk.png", Garden(false));
     pictures.emplace_back("image/garden-night.png", Garden(true));
     for (const auto& [name, canvas] : pictures) {
-        if (!canvas.Save(folder / name)) {
-            std::cerr << "tsukimi-demo-art: " << (folder / name).string() << ": cannot be written\n";
-            return 1;
-        }
+        if (!canvas.Save(folder / name))
+            throw tsukimi::tools::ToolError{(folder / name).string() + ": cannot be written"};
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return tsukimi::tools::RunTool("tsukimi-demo-art", Usage, argc, argv, {{"", Draw}});
 }

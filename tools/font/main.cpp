@@ -26,12 +26,15 @@ namespace {
 constexpr uintmax_t MaxInput = uintmax_t{1} << 30;
 
 const char* const Usage = "usage: tsukimi-font build SRC.json OUT_DIR\n"
-                          "       tsukimi-font dump FILE.of [SHEET.png]\n";
+                          "       tsukimi-font dump FILE.of [SHEET.png]\n"
+                          "       tsukimi-font --help | --version\n"
+                          "  build  NAME.of and @NAME.of from a JSON source\n"
+                          "  dump   a font file's header, and its pages as a PNG (default FILE.png)\n";
 
 int Build(const std::vector<std::string>& args)
 {
     if (args.size() != 2)
-        throw ToolError{"build: needs SRC.json and OUT_DIR (run without arguments for usage)"};
+        throw UsageError{"build needs SRC.json and OUT_DIR"};
     const fs::path sourcePath = args[0], folder = args[1];
     const std::vector<uint8_t> text = ReadToolFile(sourcePath, uintmax_t{1} << 24);
     TBakedFont font;
@@ -59,7 +62,7 @@ int Build(const std::vector<std::string>& args)
 int Dump(const std::vector<std::string>& args)
 {
     if (args.empty() || args.size() > 2)
-        throw ToolError{"dump: needs FILE.of and optionally SHEET.png (run without arguments for usage)"};
+        throw UsageError{"dump needs FILE.of and optionally SHEET.png"};
     const fs::path path = args[0];
     const fs::path sheet = args.size() == 2 ? fs::path(args[1]) : fs::path(path).replace_extension(".png");
     std::string why;
@@ -90,5 +93,5 @@ int Dump(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
-    return RunToolCommand("tsukimi-font", Usage, argc, argv, {{"build", Build}, {"dump", Dump}});
+    return RunTool("tsukimi-font", Usage, argc, argv, {{"build", Build}, {"dump", Dump}});
 }

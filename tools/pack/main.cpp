@@ -2,20 +2,25 @@
 // to and from the block-compressed container.
 //
 //   tsukimi-pack create OUT.pack DIR [--format 1|2|3] [--compress none|auto|all]
-//                                    [--scramble 0|1|2|3] [--hash]
+//                                    [--scramble 0|1|2|3] [--hash] [--raw]
+//   tsukimi-pack init DIR
 //   tsukimi-pack list PACK
 //   tsukimi-pack extract PACK DIR
 //   tsukimi-pack compress IN OUT
 //   tsukimi-pack expand IN OUT
 //
-// Exit status 0 on success; otherwise one line on standard error naming the
-// file and what is wrong.
+// Text files in UTF-8 are packed in Shift-JIS (see TextConversion.h) unless
+// --raw is given. Exit status 0 on success; otherwise one line on standard
+// error naming the file and what is wrong.
 #include "data/BlockTransforms.h"
 #include "data/FilePack.h"
 #include "data/MemoryFile.h"
 #include "data/PackWriter.h"
 #include "data/TextHelpers.h"
 #include "platform/TextCodec.h"
+#include "data/Utf8Text.h"
+#include "InitGame.h"
+#include "TextConversion.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -39,12 +44,22 @@ namespace {
 
 
 const char* const Usage =
-    "usage: tsukimi-pack create OUT.pack DIR [--format 1|2|3] [--compress none|auto|all]"
-    " [--scramble 0|1|2|3] [--hash]\n"
+    "usage: tsukimi-pack create OUT.pack DIR [--format 1|2|3] [--compress none|auto|all]\n"
+    "                           [--scramble 0|1|2|3] [--hash] [--raw]\n"
+    "       tsukimi-pack init DIR\n"
     "       tsukimi-pack list PACK\n"
     "       tsukimi-pack extract PACK DIR\n"
     "       tsukimi-pack compress IN OUT\n"
-    "       tsukimi-pack expand IN OUT\n";
+    "       tsukimi-pack expand IN OUT\n"
+    "       tsukimi-pack --help | --version\n"
+    "  create   packs every file below DIR; text files (.s .txt .dat .ini .csv) written\n"
+    "           in UTF-8 are converted to Shift-JIS with CR LF (--raw: packed as they are)\n"
+    "  init     writes the smallest complete game into DIR: data/StartUp.s,\n"
+    "           data/System/etc/Game.dat, a background picture and a README\n"
+    "  list     the entry names, one a line\n"
+    "  extract  the entries as files below DIR\n"
+    "  compress, expand\n"
+    "           one file to and from the block-compressed container\n";
 
 
 struct CreateArguments
@@ -52,19 +67,19 @@ struct CreateArguments
     fs::path output;
     fs::path folder;
     TPackWriteOptions options;
+    bool raw = false;
 };
 
 int ParseDigit(const std::string& value, int low, int high, const std::string& option)
 {
     if (value.size() == 1 && value[0] >= '0' + low && value[0] <= '0' + high) return value[0] - '0';
-    throw ToolError{option + ": bad value \"" + value + "\""};
+    throw UsageError{option + ": bad value \"" + value + "\""};
 }
 
 CreateArguments ParseCreate(const std::vector<std::string>& args)
 {
-    if (args.size() < 2)
-        throw ToolError{
-            std::string("create: needs OUT.pack and DIR (run without arguments for usage)")};
+    if (args.size() < 2 || args[0].rfind("--", 0) == 0 || args[1].rfind("--", 0) == 0)
+        throw UsageError{"create needs OUT.pack and DIR"};
     CreateArguments parsed{args[0], args[1], {}};
     for (size_t i = 2; i < args.size(); ++i) {
         std::string option = args[i];
@@ -73,14 +88,14 @@ CreateArguments ParseCreate(const std::vector<std::string>& args)
             value = option.substr(eq + 1);
             option.resize(eq);
         }
-        if (option == "--hash" && !value) {
-            parsed.options.externalIndex = true;
+        if ((option == "--hash" || option == "--raw") && !value) {
+            (option == "--hash" ? parsed.options.externalIndex : parsed.raw) = true;
             continue;
         }
         if (option != "--format" && option != "--compress" && option != "--scramble")
-            throw ToolError{"create: unknown option \"" + args[i] + "\""};
+            throw UsageError{"create: unknown option " + args[i]};
         if (!value) {
-            if (++i == args.size()) throw ToolError{option + ": needs a value"};
+            if (++i == args.size()) throw UsageError{option + " needs a value"};
             value = args[i];
         }
         if (option == "--format")
@@ -94,7 +109,7 @@ CreateArguments ParseCreate(const std::vector<std::string>& args)
         else if (*value == "all")
             parsed.options.compression = PackCompression::All;
         else
-            throw ToolError{option + ": bad value \"" + *value + "\""};
+            throw UsageError{option + ": bad value \"" + *value + "\""};
     }
     return parsed;
 }
@@ -123,6 +138,23 @@ fs::path HashPath(const fs::path& packPath)
     return hash;
 }
 
+// The file's text in Shift-JIS when it is UTF-8 text; nullopt when it
+// stays as it is.
+std::optional<std::vector<uint8_t>> ConvertText(const fs::path& file, const std::vector<uint8_t>& bytes)
+{
+    try {
+        return ConvertUtf8Text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const ConversionFailure& failure) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(failure.codePoint));
+        const std::string what = IsWellFormedUtf8(failure.character)
+                                     ? std::string(code) + " \"" + failure.character + "\" has no Shift-JIS (CP932) form"
+                                     : std::string("not UTF-8");
+        throw ToolError{file.string() + ":" + std::to_string(failure.line) + ":" + std::to_string(failure.column) +
+                        ": " + what + "; nothing was written"};
+    }
+}
+
 int Create(const std::vector<std::string>& args)
 {
     const CreateArguments parsed = ParseCreate(args);
@@ -137,16 +169,35 @@ int Create(const std::vector<std::string>& args)
     if (ec) throw ToolError{parsed.folder.string() + ": cannot be listed (" + ec.message() + ")"};
     std::sort(files.begin(), files.end());
     std::vector<TPackSource> entries;
-    for (const fs::path& file : files)
-        entries.push_back({EntryName(fs::relative(file, parsed.folder)), ReadToolFile(file)});
+    std::vector<std::string> converted;
+    for (const fs::path& file : files) {
+        std::vector<uint8_t> bytes = ReadToolFile(file);
+        if (!parsed.raw && IsTextFileName(file.filename().string())) {
+            if (auto text = ConvertText(file, bytes)) {
+                bytes = std::move(*text);
+                converted.push_back(fs::relative(file, parsed.folder).generic_string());
+            }
+        }
+        entries.push_back({EntryName(fs::relative(file, parsed.folder)), std::move(bytes)});
+    }
     TBuiltPack built;
     try {
         built = BuildPack(entries, parsed.options);
     } catch (const PackWriteError& e) {
         throw ToolError{parsed.output.string() + ": " + e.what()};
     }
+    if (parsed.output.has_parent_path()) fs::create_directories(parsed.output.parent_path(), ec);
     WriteToolFile(parsed.output, built.pack);
     if (built.index) WriteToolFile(HashPath(parsed.output), *built.index);
+    for (const std::string& name : converted) std::cout << "converted from UTF-8 to Shift-JIS: " << name << '\n';
+    return 0;
+}
+
+int Init(const std::vector<std::string>& args)
+{
+    if (args.size() != 1) throw UsageError{"init needs DIR"};
+    InitGame(args[0]);
+    std::cout << "wrote a game into " << args[0] << "; see " << (fs::path(args[0]) / "README.md").string() << '\n';
     return 0;
 }
 
@@ -160,7 +211,7 @@ TFilePack OpenPack(const fs::path& path)
 int List(const std::vector<std::string>& args)
 {
     if (args.size() != 1)
-        throw ToolError{std::string("list: needs PACK (run without arguments for usage)")};
+        throw UsageError{"list needs PACK"};
     TFilePack pack = OpenPack(args[0]);
     for (const TPackEntry& entry : pack.Entries())
         std::cout << platform::SjisToUtf8(entry.name) << '\n';
@@ -182,8 +233,7 @@ fs::path ExtractPath(const fs::path& folder, const std::string& name, const fs::
 int Extract(const std::vector<std::string>& args)
 {
     if (args.size() != 2)
-        throw ToolError{
-            std::string("extract: needs PACK and DIR (run without arguments for usage)")};
+        throw UsageError{"extract needs PACK and DIR"};
     const fs::path packPath = args[0];
     const fs::path folder = args[1];
     TFilePack pack = OpenPack(packPath);
@@ -209,8 +259,7 @@ int Extract(const std::vector<std::string>& args)
 int Compress(const std::vector<std::string>& args)
 {
     if (args.size() != 2)
-        throw ToolError{
-            std::string("compress: needs IN and OUT (run without arguments for usage)")};
+        throw UsageError{"compress needs IN and OUT"};
     const std::vector<uint8_t> input = ReadToolFile(args[0]);
     if (input.size() >= PackExpandMaxSize)
         throw ToolError{args[0] + ": too large for a compressed container"};
@@ -221,7 +270,7 @@ int Compress(const std::vector<std::string>& args)
 int Expand(const std::vector<std::string>& args)
 {
     if (args.size() != 2)
-        throw ToolError{std::string("expand: needs IN and OUT (run without arguments for usage)")};
+        throw UsageError{"expand needs IN and OUT"};
     const std::vector<uint8_t> input = ReadToolFile(args[0]);
     auto expanded = PackExpand(input, true);
     if (!expanded)
@@ -234,7 +283,11 @@ int Expand(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
-    return RunToolCommand("tsukimi-pack", Usage, argc, argv,
-                          {{"create", Create}, {"list", List}, {"extract", Extract},
-                           {"compress", Compress}, {"expand", Expand}});
+    return RunTool("tsukimi-pack", Usage, argc, argv,
+                   {{"create", Create, {"--format", "--compress", "--scramble", "--hash", "--raw"}},
+                    {"init", Init},
+                    {"list", List},
+                    {"extract", Extract},
+                    {"compress", Compress},
+                    {"expand", Expand}});
 }

@@ -1,0 +1,137 @@
+// What the engine tells an author: script errors with their line on
+// standard error, --strict, English lines for boot failures, and the script
+// checker's exit statuses.
+#include "support/EngineProcess.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace tsukimi {
+namespace {
+
+using testing::BuiltProgram;
+using testing::SpawnEngine;
+using testing::TempDir;
+using testing::WaitForExit;
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct TRun
+{
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs a built program with its standard output and error captured.
+TRun RunProgram(const std::string& program, const std::vector<std::string>& args)
+{
+    TempDir scratch;
+    std::string command = "'" + BuiltProgram(program) + "'";
+    for (const std::string& arg : args) command += " '" + arg + "'";
+    command += " >'" + (scratch.Path() / "out").string() + "' 2>'" + (scratch.Path() / "err").string() + "'";
+    TRun run;
+    const int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = ReadFile(scratch.Path() / "out");
+    run.err = ReadFile(scratch.Path() / "err");
+    return run;
+}
+
+// A game folder whose pack is built by tsukimi-pack from UTF-8 sources.
+void MakeGame(const TempDir& game, const std::string& startUp, bool withDefinition = true)
+{
+    if (withDefinition) game.Write("src/System/etc/Game.dat", "GameTitle=Test\nScreenWidth=64\nScreenHeight=48\n");
+    game.Write("src/StartUp.s", startUp);
+    const TRun packed = RunProgram("tsukimi-pack", {"create", (game.Path() / "GameData/data0.pack").string(),
+                                             (game.Path() / "src").string()});
+    ASSERT_EQ(packed.status, 0) << packed.err;
+}
+
+TEST(Authoring, StrictEndsTheRunAtTheFirstScriptErrorAfterANormalShutdown)
+{
+    const std::string clean = "@@reset\n\\go,@@top\n@@top\n\\clk\n";
+    const std::string failing = "@@reset\n\\go,@@top\n@@top\n\\gvar,int,n\n\\cal,n=(\n\\clk\n";
+    const struct
+    {
+        const char* what;
+        const std::string& script;
+        bool strict;
+        int status;
+        bool errorLine;
+    } cases[] = {
+        {"clean, strict", clean, true, 0, false},
+        {"an error, not strict: the run goes on", failing, false, 0, true},
+        {"an error, strict", failing, true, 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir game;
+        MakeGame(game, c.script);
+        std::vector<std::string> args = {"--headless", "--frames", "30", game.Str()};
+        if (c.strict) args.insert(args.begin(), "--strict");
+        const TRun run = RunProgram("tsukimi", args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.err.find("StartUp.s:5: ") != std::string::npos, c.errorLine) << run.err;
+        EXPECT_TRUE(std::filesystem::exists(game.Path() / "GameData/System/config.txt"))
+            << "the settings are written at a normal shutdown";
+    }
+}
+
+TEST(Authoring, BootFailuresAddOneEnglishLineNamingWhatIsMissingAndWhere)
+{
+    const struct
+    {
+        const char* what;
+        int setup; // 0 empty folder, 1 a pack without Game.dat, 2 a damaged pack
+        std::string expected;
+    } cases[] = {
+        {"no pack", 0, "tsukimi: no pack found in GAME/GameData"},
+        {"no game definition", 1, "tsukimi: no pack in GAME/GameData holds System\\etc\\Game.dat"},
+        {"a damaged pack", 2, "tsukimi: GAME/GameData/data0.pack: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir game;
+        if (c.setup == 1) MakeGame(game, "@@top\n", false);
+        if (c.setup == 2) game.Write("GameData/data0.pack", "not a pack at all");
+        const TRun run = RunProgram("tsukimi", {"--headless", "--frames", "3", game.Str()});
+        EXPECT_EQ(run.status, 1);
+        std::string expected = c.expected;
+        expected.replace(expected.find("GAME"), 4, std::filesystem::canonical(game.Path()).string());
+        EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
+    }
+}
+
+TEST(Authoring, CheckExitsZeroWhenCleanOneWithFindingsTwoForBadUsage)
+{
+    TempDir clean, faulty, empty;
+    MakeGame(clean, "@@reset\n\\go,@@top\n@@top\n\\clk\n");
+    MakeGame(faulty, "@@reset\n\\go,@@top\n@@top\n\\clkk\n");
+    const struct
+    {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{"--check", clean.Str()}, 0, ""},
+        {{"--check", faulty.Str()}, 1, "startup.s:4: unknown command `\\clkk`; did you mean `\\clk`?\n"},
+        {{"--check", empty.Str()}, 2, ""},
+        {{"--check", "--frames"}, 2, ""},
+    };
+    for (const auto& c : cases) {
+        const TRun run = RunProgram("tsukimi", c.args);
+        EXPECT_EQ(run.status, c.status) << c.args.back() << ": " << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+    EXPECT_FALSE(std::filesystem::exists(clean.Path() / "SaveData")) << "the checker changes nothing";
+}
+
+} // namespace
+} // namespace tsukimi
