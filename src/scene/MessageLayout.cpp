@@ -83,6 +83,13 @@ void TMessageLib::Unread(const TToken& token)
     }
 }
 
+bool TMessageLib::RelayoutDone() const
+{
+    if (!relayout_) return false;
+    const bool runDone = insertPos_ >= insert_.size() || insertPos_ >= stopInsert_;
+    return readPos_ >= stopRead_ && runDone;
+}
+
 void TMessageLib::Insert(std::string_view text)
 {
     insert_ = std::string(text) + insert_.substr(std::min(insertPos_, insert_.size()));
@@ -103,7 +110,7 @@ void TMessageLib::Step()
         waitTimer_ = 0;
     }
     TToken token;
-    while (ReadToken(token)) {
+    while (!RelayoutDone() && ReadToken(token)) {
         if (token.tag) {
             if (HandleTag(token.text) == TTagResult::Retry) {
                 Unread(token);

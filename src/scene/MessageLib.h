@@ -210,6 +210,8 @@ private:
     bool ReadToken(TToken& token);
     void Unread(const TToken& token);
     void Insert(std::string_view text);
+    // Laying a loaded save out again has reached where typing stood.
+    bool RelayoutDone() const;
     // Tags.
     TTagResult HandleTag(const std::string& token);
     bool Locked(uint32_t bit) const { return !clearing_ && (tagLocks_ & bit) != 0; }
@@ -265,6 +267,7 @@ private:
     bool flushing_ = false;
     bool clearing_ = false;
     bool relayout_ = false; // a loaded save's text is laid out again
+    size_t stopRead_ = 0, stopInsert_ = 0; // where the relayout stops
 
     std::string lineStart_, lineEnd_;
     int reservedColumns_ = 1;

@@ -43,6 +43,7 @@ std::array<uint8_t, TMessageRecord::Size> TMessageRecord::ToBytes() const
     w.U8(ListsFlag, listsFlag);
     w.U8(ReservedColumns, reservedColumns);
     w.U8(Version, version);
+    w.I32(InsertPosition, insertPosition);
     return bytes;
 }
 
@@ -85,6 +86,7 @@ TMessageRecord TMessageRecord::FromBytes(std::span<const uint8_t, Size> bytes)
     m.listsFlag = r.U8(ListsFlag);
     m.reservedColumns = r.U8(ReservedColumns);
     m.version = r.U8(Version);
+    m.insertPosition = r.I32(InsertPosition);
     return m;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The message window's save record: 668 bytes, packed, little-endian,
 // written and read as one block. Names are short strings of at most 127
-// bytes in 128-byte fields, clamped on write and on read.
+// bytes in 128-byte fields, clamped on write and on read. The first four of
+// the trailing reserved bytes hold how far a centred or right-aligned run
+// had been typed (0 in saves that predate it).
 #include "data/MemoryStream.h"
 
 #include <array>
@@ -55,7 +57,8 @@ struct TMessageRecord
         ListsFlag = 541,
         ReservedColumns = 542,
         Version = 543,
-        Reserved2 = 544,
+        InsertPosition = 544,
+        Reserved2 = 548,
     };
 
     uint8_t state = 0, vertical = 0;
@@ -79,6 +82,7 @@ struct TMessageRecord
     uint8_t listsFlag = 1;
     uint8_t reservedColumns = 1;
     uint8_t version = CurrentVersion;
+    int32_t insertPosition = 0;
 
     std::array<uint8_t, Size> ToBytes() const;
     static TMessageRecord FromBytes(std::span<const uint8_t, Size> bytes);

@@ -8,6 +8,7 @@
 #include "scene/MessageRecord.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace tsukimi {
 
@@ -48,6 +49,7 @@ TMessageRecord TMessageLib::BuildRecord() const
     r.rulesOff = rulesOff_ ? 1 : 0;
     r.listsFlag = 1;
     r.reservedColumns = static_cast<uint8_t>(std::clamp(reservedColumns_, 0, 255));
+    r.insertPosition = static_cast<int32_t>(std::min<size_t>(insertPos_, INT32_MAX));
     return r;
 }
 
@@ -93,15 +95,18 @@ void TMessageLib::LoadFromStream(TMemoryStream& stream)
 
     // The text laid out again up to where typing stood (a position past the
     // text is taken as its end), waits cancelled and full pages scrolled.
-    const size_t stop = std::min<size_t>(static_cast<size_t>(std::max(r.readPosition, 0)), text.size());
+    stopRead_ = std::min<size_t>(static_cast<size_t>(std::max(r.readPosition, 0)), text.size());
+    stopInsert_ = static_cast<size_t>(std::max(r.insertPosition, 0));
     text_ = std::move(text);
     relayout_ = true;
     flushing_ = true;
     // Each step reads at least one token or breaks a line or a page, and a
     // character is placed after at most two breaks.
-    for (size_t steps = 0; readPos_ < stop && steps < 3 * text_.size() + 3; ++steps) Step();
+    const size_t bound = 3 * (text_.size() + 1) * 4;
+    for (size_t steps = 0; !RelayoutDone() && steps < bound; ++steps) Step();
     flushing_ = false;
     // A window saved at a full page stops at that same page break.
+    stopRead_ = stopInsert_ = SIZE_MAX;
     if (r.state == WaitingForScroll && HasUnread()) Step();
     relayout_ = false;
     pending_ = std::move(pending);

@@ -463,6 +463,29 @@ TEST_F(Window, SaveMidPageAndMidWaitLoadsTheSameSurface)
     EXPECT_THROW(Make()->LoadFromStream(cut), StreamError);
 }
 
+TEST_F(Window, SavesInsideACentredRunOrAWaitLoadTheSameSurface)
+{
+    // Typed half way into a centred run, or stopped by a wait that a load
+    // must not run past.
+    const std::string texts[] = {std::string("[pc,") + A + A + A + A + A + "]" + A,
+                                 std::string(A) + "[w,500][s,16,16]" + A + A};
+    for (const std::string& text : texts) {
+        window_ = Make();
+        window_->AppendText(text);
+        window_->Update(nullptr, 50);
+        TMemoryStream stream;
+        window_->SaveToStream(stream);
+        stream.Rewind();
+        auto loaded = Make();
+        loaded->LoadFromStream(stream);
+        EXPECT_EQ(loaded->Surface().Digest(), window_->Surface().Digest()) << text;
+        EXPECT_EQ(loaded->PenX(), window_->PenX()) << text;
+        window_->Click(0, true);
+        loaded->Click(0, true);
+        EXPECT_EQ(loaded->Surface().Digest(), window_->Surface().Digest()) << text;
+    }
+}
+
 TEST_F(Window, TypingOneCharacterRedrawsOnlyTheWindowsBands)
 {
     TARGB8888CellDraw draw;
