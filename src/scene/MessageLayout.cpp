@@ -86,8 +86,8 @@ void TMessageLib::Unread(const TToken& token)
 bool TMessageLib::RelayoutDone() const
 {
     if (!relayout_) return false;
-    const bool runDone = insertPos_ >= insert_.size() || insertPos_ >= stopInsert_;
-    return readPos_ >= stopRead_ && runDone;
+    const size_t unread = insertPos_ < insert_.size() ? insert_.size() - insertPos_ : 0;
+    return readPos_ >= stopRead_ && unread <= stopUnread_;
 }
 
 void TMessageLib::Insert(std::string_view text)

@@ -267,7 +267,7 @@ private:
     bool flushing_ = false;
     bool clearing_ = false;
     bool relayout_ = false; // a loaded save's text is laid out again
-    size_t stopRead_ = 0, stopInsert_ = 0; // where the relayout stops
+    size_t stopRead_ = 0, stopUnread_ = 0; // where the relayout stops
 
     std::string lineStart_, lineEnd_;
     int reservedColumns_ = 1;

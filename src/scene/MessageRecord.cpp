@@ -43,7 +43,7 @@ std::array<uint8_t, TMessageRecord::Size> TMessageRecord::ToBytes() const
     w.U8(ListsFlag, listsFlag);
     w.U8(ReservedColumns, reservedColumns);
     w.U8(Version, version);
-    w.I32(InsertPosition, insertPosition);
+    w.I32(InsertUnread, insertUnread);
     return bytes;
 }
 
@@ -86,7 +86,7 @@ TMessageRecord TMessageRecord::FromBytes(std::span<const uint8_t, Size> bytes)
     m.listsFlag = r.U8(ListsFlag);
     m.reservedColumns = r.U8(ReservedColumns);
     m.version = r.U8(Version);
-    m.insertPosition = r.I32(InsertPosition);
+    m.insertUnread = r.I32(InsertUnread);
     return m;
 }
 

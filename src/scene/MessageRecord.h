@@ -2,8 +2,8 @@
 // The message window's save record: 668 bytes, packed, little-endian,
 // written and read as one block. Names are short strings of at most 127
 // bytes in 128-byte fields, clamped on write and on read. The first four of
-// the trailing reserved bytes hold how far a centred or right-aligned run
-// had been typed (0 in saves that predate it).
+// the trailing reserved bytes hold how many bytes of a centred or
+// right-aligned run were still to be typed (0 in saves that predate it).
 #include "data/MemoryStream.h"
 
 #include <array>
@@ -57,7 +57,7 @@ struct TMessageRecord
         ListsFlag = 541,
         ReservedColumns = 542,
         Version = 543,
-        InsertPosition = 544,
+        InsertUnread = 544,
         Reserved2 = 548,
     };
 
@@ -82,7 +82,7 @@ struct TMessageRecord
     uint8_t listsFlag = 1;
     uint8_t reservedColumns = 1;
     uint8_t version = CurrentVersion;
-    int32_t insertPosition = 0;
+    int32_t insertUnread = 0;
 
     std::array<uint8_t, Size> ToBytes() const;
     static TMessageRecord FromBytes(std::span<const uint8_t, Size> bytes);

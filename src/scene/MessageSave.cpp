@@ -49,7 +49,8 @@ TMessageRecord TMessageLib::BuildRecord() const
     r.rulesOff = rulesOff_ ? 1 : 0;
     r.listsFlag = 1;
     r.reservedColumns = static_cast<uint8_t>(std::clamp(reservedColumns_, 0, 255));
-    r.insertPosition = static_cast<int32_t>(std::min<size_t>(insertPos_, INT32_MAX));
+    const size_t unread = insertPos_ < insert_.size() ? insert_.size() - insertPos_ : 0;
+    r.insertUnread = static_cast<int32_t>(std::min<size_t>(unread, INT32_MAX));
     return r;
 }
 
@@ -96,7 +97,7 @@ void TMessageLib::LoadFromStream(TMemoryStream& stream)
     // The text laid out again up to where typing stood (a position past the
     // text is taken as its end), waits cancelled and full pages scrolled.
     stopRead_ = std::min<size_t>(static_cast<size_t>(std::max(r.readPosition, 0)), text.size());
-    stopInsert_ = static_cast<size_t>(std::max(r.insertPosition, 0));
+    stopUnread_ = static_cast<size_t>(std::max(r.insertUnread, 0));
     text_ = std::move(text);
     relayout_ = true;
     flushing_ = true;
@@ -106,7 +107,7 @@ void TMessageLib::LoadFromStream(TMemoryStream& stream)
     for (size_t steps = 0; !RelayoutDone() && steps < bound; ++steps) Step();
     flushing_ = false;
     // A window saved at a full page stops at that same page break.
-    stopRead_ = stopInsert_ = SIZE_MAX;
+    stopRead_ = SIZE_MAX;
     if (r.state == WaitingForScroll && HasUnread()) Step();
     relayout_ = false;
     pending_ = std::move(pending);
