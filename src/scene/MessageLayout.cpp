@@ -259,9 +259,9 @@ void TMessageLib::Advance(int along, int across)
 bool TMessageLib::Place(std::string_view character, uint32_t code)
 {
     const TLayoutArea area = Area();
-    if (area.width <= 0 || area.height <= 0) return true;
+    if (area.width <= 0 || area.height <= 0) return !breaksOnly_;
     const double unit = double(style_.charW) + style_.pitchX;
-    if (pen_.limit > 0 && pen_.limit < pen_.limitUsed + 1.5 * unit) return true;
+    if (pen_.limit > 0 && pen_.limit < pen_.limitUsed + 1.5 * unit) return !breaksOnly_;
     if (NeedsLineBreak(code)) {
         BreakLine();
         return false;
@@ -270,6 +270,7 @@ bool TMessageLib::Place(std::string_view character, uint32_t code)
         BreakPage();
         return false;
     }
+    if (breaksOnly_) return false;
     const TTextSize size = MeasureAlong(character, style_.charW, style_.charH, style_.font);
     TakeIndent(code);
     DrawAt(pen_.x, pen_.y, style_.charH, character, style_.font, style_.colour, style_.charW,

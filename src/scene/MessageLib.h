@@ -268,6 +268,8 @@ private:
     bool clearing_ = false;
     bool relayout_ = false; // a loaded save's text is laid out again
     size_t stopRead_ = 0, stopUnread_ = 0; // where the relayout stops
+    // Only the line and page breaks the next character causes happen.
+    bool breaksOnly_ = false;
 
     std::string lineStart_, lineEnd_;
     int reservedColumns_ = 1;

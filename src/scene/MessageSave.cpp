@@ -105,9 +105,15 @@ void TMessageLib::LoadFromStream(TMemoryStream& stream)
     // character is placed after at most two breaks.
     const size_t bound = 3 * (text_.size() + 1) * 4;
     for (size_t steps = 0; !RelayoutDone() && steps < bound; ++steps) Step();
+    // The next character may already have broken its line or scrolled its
+    // page before the save (its own step came later): those breaks happen
+    // again until the pen stands where it stood.
+    stopRead_ = SIZE_MAX;
+    breaksOnly_ = true;
+    for (int i = 0; i < 4 && (pen_.x != r.pen[0] || pen_.y != r.pen[1]) && HasUnread(); ++i) Step();
+    breaksOnly_ = false;
     flushing_ = false;
     // A window saved at a full page stops at that same page break.
-    stopRead_ = SIZE_MAX;
     if (r.state == WaitingForScroll && HasUnread()) Step();
     relayout_ = false;
     pending_ = std::move(pending);

@@ -332,6 +332,7 @@ TMessageLib::TTagResult TMessageLib::Ruby(std::string_view base, std::string_vie
             BreakPage();
             return TTagResult::Retry;
         }
+        if (breaksOnly_) return TTagResult::Retry;
         TakeIndent(first);
         struct TRubyChar
         {
@@ -406,6 +407,7 @@ TMessageLib::TTagResult TMessageLib::UprightRun(std::string_view text)
         BreakPage();
         return TTagResult::Retry;
     }
+    if (breaksOnly_) return TTagResult::Retry;
     TakeIndent(first);
     const TStyle& s = style_;
     // Half-width characters advance half the width they are drawn with.
