@@ -29,4 +29,20 @@ void TARGB8888Font::DrawChars(TSystemFontCache& cache, TARGB8888& bitmap, int x,
         system_->DrawChars(cache, bitmap, x, vertical, colour, height, width, text, y);
 }
 
+TTextSize TARGB8888Font::MeasureCode(TSystemFontCache& cache, uint32_t code, int width,
+                                     bool vertical, int height) const
+{
+    if (bitmap_) return bitmap_->MeasureCode(code, width, vertical, height);
+    return system_->MeasureCode(cache, code, width, vertical, height);
+}
+
+void TARGB8888Font::DrawCode(TSystemFontCache& cache, TARGB8888& bitmap, int x, int y, bool vertical,
+                             uint32_t colour, int height, int width, uint32_t code) const
+{
+    if (bitmap_)
+        bitmap_->DrawCode(bitmap, x, y, vertical, colour, height, width, code);
+    else
+        system_->DrawCode(cache, bitmap, x, y, vertical, colour, height, width, code);
+}
+
 } // namespace tsukimi

@@ -26,6 +26,11 @@ public:
                       int height) const;
     void DrawChars(TSystemFontCache& cache, TARGB8888& bitmap, int x, bool vertical,
                    uint32_t colour, int height, int width, std::string_view text, int y) const;
+    // One character code.
+    TTextSize MeasureCode(TSystemFontCache& cache, uint32_t code, int width, bool vertical,
+                          int height) const;
+    void DrawCode(TSystemFontCache& cache, TARGB8888& bitmap, int x, int y, bool vertical,
+                  uint32_t colour, int height, int width, uint32_t code) const;
 
 private:
     std::string name_;

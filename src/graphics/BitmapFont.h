@@ -26,12 +26,12 @@ public:
                    std::string_view text, int y) const;
 
     const TBitmapFontFile* Set(bool vertical) const;
-
-private:
+    // One character code.
     TTextSize MeasureCode(uint32_t code, int width, bool vertical, int height) const;
     void DrawCode(TARGB8888& bitmap, int x, int y, bool vertical, uint32_t colour, int height,
                   int width, uint32_t code) const;
 
+private:
     std::optional<TBitmapFontFile> horizontal_, vertical_;
 };
 

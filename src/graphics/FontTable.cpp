@@ -136,20 +136,18 @@ void TFontTable::DrawText(TARGB8888& image, int x, int y, bool vertical, int fon
     size_t pos = 0;
     bool drawn = false;
     while (pos < text.size()) {
-        const size_t start = pos;
-        NextCharCode(text, pos);
-        const std::string_view character = text.substr(start, pos - start);
+        const uint32_t code = NextCharCode(text, pos);
         int used = font;
-        TTextSize size = Font(used).Measure(cache_, character, width, vertical, height);
+        TTextSize size = Font(used).MeasureCode(cache_, code, width, vertical, height);
         if (size.Empty()) {
             used = 0;
-            size = Font(0).Measure(cache_, character, width, vertical, height);
+            size = Font(0).MeasureCode(cache_, code, width, vertical, height);
         }
         const auto at = [&](int base) {
             return static_cast<int>(std::clamp<int64_t>(base + advance, INT32_MIN, INT32_MAX));
         };
-        Font(used).DrawChars(cache_, image, vertical ? x : at(x), vertical, colour, height, width,
-                             character, vertical ? at(y) : y);
+        Font(used).DrawCode(cache_, image, vertical ? x : at(x), vertical ? at(y) : y, vertical,
+                            colour, height, width, code);
         drawn = true;
         advance += vertical ? size.height : size.width;
     }

@@ -13,6 +13,16 @@ void ReduceGlyph(const uint8_t* work, int width, int height, int s, uint8_t* mas
         std::memcpy(mask, work, static_cast<size_t>(width) * height);
         return;
     }
+    if (s == 2) {
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* a = work + static_cast<size_t>(2 * y) * workWidth;
+            const uint8_t* b = a + workWidth;
+            uint8_t* out = mask + static_cast<size_t>(y) * width;
+            for (int x = 0; x < width; ++x)
+                out[x] = static_cast<uint8_t>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1]) >> 2);
+        }
+        return;
+    }
     // Column sums of s rows, then s columns at a time; powers of two divide
     // by shifting, which gives the same value.
     int shift = -1;
@@ -21,7 +31,8 @@ void ReduceGlyph(const uint8_t* work, int width, int height, int s, uint8_t* mas
         while ((1 << shift) < s * s) ++shift;
     }
     const uint32_t area = static_cast<uint32_t>(s) * static_cast<uint32_t>(s);
-    std::vector<uint32_t> columns(workWidth);
+    thread_local std::vector<uint32_t> columns;
+    columns.resize(workWidth);
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = work + static_cast<size_t>(y) * s * workWidth;
         for (size_t x = 0; x < workWidth; ++x) columns[x] = row[x];

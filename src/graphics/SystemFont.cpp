@@ -1,6 +1,7 @@
 #include "graphics/SystemFont.h"
 
 #include "graphics/ARGB8888.h"
+#include "graphics/CoverageBlend.h"
 
 #include <algorithm>
 
@@ -23,47 +24,23 @@ uint32_t LayerColour(const TFontLayer& layer, uint32_t text)
     return result;
 }
 
-int Clamp255(int value)
-{
-    return value < 0 ? 0 : value > 255 ? 255 : value;
-}
-
 } // namespace
 
 void BlendCoverage(TARGB8888& bitmap, int x, int y, const uint8_t* mask, int maskWidth,
-                   int maskHeight, uint32_t colour)
+                   int maskHeight, uint32_t colour, int stride)
 {
     TALSGBitmap* buffer = bitmap.Buffer();
     if (!buffer || !mask) return;
+    if (stride <= 0) stride = maskWidth;
     const auto clip = ClipUnscaledCopy(maskWidth, maskHeight, buffer->Width(), buffer->Height(), x,
                                        y, 0, 0, maskWidth, maskHeight);
     if (!clip) return;
-    const int la = static_cast<int>(Channel(colour, 24));
-    const int lc[4] = {static_cast<int>(Channel(colour, 0)), static_cast<int>(Channel(colour, 8)),
-                       static_cast<int>(Channel(colour, 16)), la};
+    const TKernelLevel level = ActiveKernelLevel();
     bool partial = false;
     for (int row = 0; row < clip->height; ++row) {
-        const uint8_t* m = mask + static_cast<size_t>(clip->sourceY + row) * maskWidth + clip->sourceX;
+        const uint8_t* m = mask + static_cast<size_t>(clip->sourceY + row) * stride + clip->sourceX;
         uint32_t* d = buffer->Row(clip->destinationY + row) + clip->destinationX;
-        for (int col = 0; col < clip->width; ++col) {
-            const int v = m[col];
-            if (v == 0) continue;
-            const uint32_t p = d[col];
-            if ((p >> 24) == 0) {
-                const uint32_t alpha = static_cast<uint32_t>(la * (v + (v >> 7))) >> 8;
-                d[col] = (colour & 0xFFFFFF) | alpha << 24;
-                partial |= alpha < 255;
-                continue;
-            }
-            const int k = (v + (v >> 7)) >> 1;
-            uint32_t out = 0;
-            for (int c = 0; c < 4; ++c) {
-                const int dc = static_cast<int>(Channel(p, 8 * c));
-                out |= static_cast<uint32_t>(Clamp255(dc + (((lc[c] - dc) * k) >> 7))) << (8 * c);
-            }
-            d[col] = out;
-            partial |= (out >> 24) < 255;
-        }
+        partial |= BlendCoverageRow(d, m, clip->width, colour, level);
     }
     if (partial) buffer->SetTransparent(true);
 }
@@ -77,12 +54,13 @@ void TSystemFont::SetFace(std::string_view face)
 {
     if (!face.empty() && face.front() == '@') face.remove_prefix(1);
     face_ = std::string(face);
+    across_.SetFace(face_, false);
+    down_.SetFace(face_, true);
 }
 
 TGlyphKey TSystemFont::Key(uint32_t code, bool vertical, int layer, int width, int height) const
 {
-    TGlyphKey key;
-    key.SetFace(face_, vertical);
+    TGlyphKey key = vertical ? down_ : across_;
     key.vertical = vertical ? 1 : 0;
     key.weight = 100 * layers[static_cast<size_t>(layer)].weight;
     key.oversampling = std::clamp(oversampling, 1, 16);
@@ -126,7 +104,11 @@ void TSystemFont::DrawCode(TSystemFontCache& cache, TARGB8888& bitmap, int x, in
         const TGlyph& glyph = cache.Find(Key(code, vertical, i, width, height));
         int gx = x + layer.dx;
         if (!vertical && centre) gx += std::max(width - glyph.advanceX, 0) / 2;
-        BlendCoverage(bitmap, gx, y + layer.dy, glyph.mask.data(), glyph.width, glyph.height, lc);
+        // Only the inked part of the mask.
+        if (glyph.inkRight <= glyph.inkLeft) continue;
+        const uint8_t* ink = glyph.mask.data() + static_cast<size_t>(glyph.inkTop) * glyph.width + glyph.inkLeft;
+        BlendCoverage(bitmap, gx + glyph.inkLeft, y + layer.dy + glyph.inkTop, ink,
+                      glyph.inkRight - glyph.inkLeft, glyph.inkBottom - glyph.inkTop, lc, glyph.width);
     }
 }
 

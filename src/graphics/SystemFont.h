@@ -48,22 +48,26 @@ public:
     // Draws each character of `text` at (x, y) plus the advance so far.
     void DrawChars(TSystemFontCache& cache, TARGB8888& bitmap, int x, bool vertical,
                    uint32_t colour, int height, int width, std::string_view text, int y) const;
-
-private:
-    TGlyphKey Key(uint32_t code, bool vertical, int layer, int width, int height) const;
+    // One character code.
     TTextSize MeasureCode(TSystemFontCache& cache, uint32_t code, int width, bool vertical,
                           int height) const;
     void DrawCode(TSystemFontCache& cache, TARGB8888& bitmap, int x, int y, bool vertical,
                   uint32_t colour, int height, int width, uint32_t code) const;
 
+private:
+    TGlyphKey Key(uint32_t code, bool vertical, int layer, int width, int height) const;
+
     std::string face_;
+    // The face's part of the glyph keys, across and down the line.
+    TGlyphKey across_, down_;
 };
 
 // Blends a coverage mask of colour `colour` into the bitmap with its
 // top-left corner at (x, y), clipped to the bitmap: into a transparent
 // pixel the colour with alpha a x coverage; otherwise each channel, alpha
-// included, moves toward the colour by coverage / 255.
+// included, moves toward the colour by coverage / 255. Rows of the mask are
+// `stride` bytes apart (0: the width).
 void BlendCoverage(TARGB8888& bitmap, int x, int y, const uint8_t* mask, int maskWidth,
-                   int maskHeight, uint32_t colour);
+                   int maskHeight, uint32_t colour, int stride = 0);
 
 } // namespace tsukimi

@@ -24,6 +24,8 @@ void TGlyphKey::SetFace(std::string_view name, bool atSign)
     const size_t at = atSign ? 1 : 0;
     if (atSign) face[0] = '@';
     std::memcpy(face.data() + at, name.data(), std::min(name.size(), FaceCapacity - at));
+    faceHash_ = 0;
+    for (const char c : face) faceHash_ = ((faceHash_ << 1) | (faceHash_ >> 31)) + static_cast<uint8_t>(c);
 }
 
 std::string_view TGlyphKey::Face() const
@@ -39,37 +41,74 @@ bool TGlyphKey::operator==(const TGlyphKey& o) const
            code == o.code && bold == o.bold && italic == o.italic;
 }
 
-uint32_t TGlyphKey::Hash() const
+namespace {
+
+uint32_t Continue(uint32_t hash, const uint8_t* bytes, const uint8_t* end)
 {
-    uint8_t bytes[FaceCapacity + 23];
+    for (const uint8_t* p = bytes; p != end; ++p) hash = ((hash << 1) | (hash >> 31)) + *p;
+    return hash;
+}
+
+} // namespace
+
+uint32_t TGlyphKey::PrefixHash() const
+{
+    uint8_t bytes[17];
     uint8_t* out = bytes;
-    std::memcpy(out, face.data(), FaceCapacity);
-    out += FaceCapacity;
     PutBytes(out, vertical);
     PutBytes(out, weight);
     PutBytes(out, oversampling);
     PutBytes(out, height);
     PutBytes(out, width);
+    return Continue(faceHash_, bytes, out);
+}
+
+uint32_t TGlyphKey::HashFrom(uint32_t prefix) const
+{
+    uint8_t bytes[6];
+    uint8_t* out = bytes;
     PutBytes(out, code);
     PutBytes(out, bold);
     PutBytes(out, italic);
-    uint32_t hash = 0;
-    for (const uint8_t* p = bytes; p != out; ++p) hash = ((hash << 1) | (hash >> 31)) + *p;
-    return hash;
+    return Continue(prefix, bytes, out);
+}
+
+uint32_t TGlyphKey::Hash() const
+{
+    return HashFrom(PrefixHash());
+}
+
+bool TGlyphKey::SamePrefix(const TGlyphKey& o) const
+{
+    return face == o.face && vertical == o.vertical && weight == o.weight &&
+           oversampling == o.oversampling && height == o.height && width == o.width;
+}
+
+uint32_t TSystemFontCache::HashOf(const TGlyphKey& key)
+{
+    // Runs of one style share everything but the character.
+    if (!prefixKnown_ || !key.SamePrefix(prefixKey_)) {
+        prefixKey_ = key;
+        prefix_ = key.PrefixHash();
+        prefixKnown_ = true;
+    }
+    return key.HashFrom(prefix_);
 }
 
 const TGlyph& TSystemFontCache::Find(const TGlyphKey& key)
 {
     if (purgeWanted_ && next_ % 8 == 0) Purge();
-    const uint32_t hash = key.Hash();
+    const uint32_t hash = HashOf(key);
     for (const int slot : ring_) {
         if (slot < 0) continue;
         TSlot& s = slots_[static_cast<size_t>(slot)];
         if (s.used && s.hash == hash && s.key == key) return s.glyph;
     }
+    // The hashes lie side by side (an unused slot's is never compared).
     for (int slot = 0; slot < SlotCount; ++slot) {
+        if (hashes_[static_cast<size_t>(slot)] != hash) continue;
         TSlot& s = slots_[static_cast<size_t>(slot)];
-        if (!s.used || s.hash != hash || !(s.key == key)) continue;
+        if (!s.used || !(s.key == key)) continue;
         EnterRing(slot);
         return s.glyph;
     }
@@ -78,11 +117,15 @@ const TGlyph& TSystemFontCache::Find(const TGlyphKey& key)
     next_ = (next_ + 1) % SlotCount;
     TSlot& s = slots_[static_cast<size_t>(slot)];
     s.used = false;
+    std::vector<uint8_t> storage = std::move(s.glyph.mask); // keeps its capacity
+    storage.clear();
     s.glyph = TGlyph{};
+    s.glyph.mask = std::move(storage);
     Render(key, s.glyph);
     s.key = key;
     s.hash = hash;
     s.used = true;
+    hashes_[static_cast<size_t>(slot)] = hash;
     if (s.glyph.width >= PurgeSize || s.glyph.height >= PurgeSize) purgeWanted_ = true;
     EnterRing(slot);
     return s.glyph;
@@ -138,6 +181,13 @@ void TSystemFontCache::Render(const TGlyphKey& key, TGlyph& glyph)
     glyph.height = static_cast<int>(height);
     glyph.mask.resize(static_cast<size_t>(width * height));
     ReduceGlyph(work_.pixels.data(), glyph.width, glyph.height, s, glyph.mask.data());
+    // The ink of the work mask, in mask pixels.
+    if (work_.inkRight > work_.inkLeft && work_.inkBottom > work_.inkTop) {
+        glyph.inkLeft = work_.inkLeft / s;
+        glyph.inkTop = work_.inkTop / s;
+        glyph.inkRight = std::min((work_.inkRight + s - 1) / s, glyph.width);
+        glyph.inkBottom = std::min((work_.inkBottom + s - 1) / s, glyph.height);
+    }
 }
 
 } // namespace tsukimi

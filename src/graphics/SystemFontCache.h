@@ -31,8 +31,16 @@ struct TGlyphKey
     void SetFace(std::string_view name, bool atSign = false);
     std::string_view Face() const;
     bool operator==(const TGlyphKey& other) const;
-    // Rotate left by one, then add, over the key's bytes.
+    // Rotate left by one, then add, over the key's bytes (the face's part is
+    // worked out once by SetFace).
     uint32_t Hash() const;
+    // The same in two parts: up to the cell size, then the rest from there.
+    uint32_t PrefixHash() const;
+    uint32_t HashFrom(uint32_t prefix) const;
+    bool SamePrefix(const TGlyphKey& other) const;
+
+private:
+    uint32_t faceHash_ = 0;
 };
 
 struct TGlyph
@@ -40,6 +48,8 @@ struct TGlyph
     int width = 0, height = 0;    // of the mask; 0 x 0 when only measured
     std::vector<uint8_t> mask;    // coverage 0..255, row by row
     int advanceX = 0, advanceY = 0;
+    // The rectangle of the mask that holds any coverage (empty: none).
+    int inkLeft = 0, inkTop = 0, inkRight = 0, inkBottom = 0;
 };
 
 class TSystemFontCache
@@ -76,10 +86,16 @@ private:
     void Render(const TGlyphKey& key, TGlyph& glyph);
     void Purge();
     void EnterRing(int slot);
+    uint32_t HashOf(const TGlyphKey& key);
     int FaceHandle(std::string_view face);
 
     platform::Fonts& fonts_;
     std::array<TSlot, SlotCount> slots_{};
+    std::array<uint32_t, SlotCount> hashes_{};
+    // The hash of the key part shared by the last lookups.
+    TGlyphKey prefixKey_;
+    uint32_t prefix_ = 0;
+    bool prefixKnown_ = false;
     std::array<int, RingSize> ring_{-1, -1, -1, -1};
     int ringNext_ = 0;
     int next_ = 0;

@@ -32,6 +32,7 @@ public:
         out.height = std::max(height, 0);
         out.pixels.clear();
         out.advanceX = out.advanceY = 0;
+        out.inkLeft = out.inkTop = out.inkRight = out.inkBottom = 0;
         if (missing_.count(code) != 0) {
             if (draw) out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
             return;
@@ -57,6 +58,12 @@ public:
         top = std::max(top, 0);
         right = std::min(right, out.width);
         bottom = std::min(bottom, out.height);
+        if (right > left && bottom > top) {
+            out.inkLeft = left;
+            out.inkTop = top;
+            out.inkRight = right;
+            out.inkBottom = bottom;
+        }
         for (int y = top; y < bottom; ++y)
             for (int x = left; x < right; ++x)
                 out.pixels[static_cast<size_t>(y) * out.width + x] = 255;

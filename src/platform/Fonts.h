@@ -21,6 +21,9 @@ struct GlyphMask
     std::vector<uint8_t> pixels; // width x height, 0 or 255; empty when only measured
     int advanceX = 0;            // the pen's advance along the line
     int advanceY = 0;            // the cell height
+    // A rectangle outside which the mask is clear (right and bottom
+    // exclusive; empty when nothing was drawn).
+    int inkLeft = 0, inkTop = 0, inkRight = 0, inkBottom = 0;
 };
 
 class Fonts

@@ -39,18 +39,52 @@ bool SameName(std::string_view a, std::string_view b)
 }
 
 // Copies a one-bit FreeType bitmap into the mask: bitmap pixel (bx, by)
-// lands on place(bx, by).
+// lands on place(bx, by); the ink rectangle grows around what lands.
 template <typename Place>
 void CopyMono(const FT_Bitmap& bitmap, GlyphMask& out, Place place)
 {
     for (unsigned by = 0; by < bitmap.rows; ++by) {
         const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(by) * bitmap.pitch;
         for (unsigned bx = 0; bx < bitmap.width; ++bx) {
+            if (row[bx >> 3] == 0) {
+                bx |= 7; // the whole byte is clear
+                continue;
+            }
             if ((row[bx >> 3] & (0x80 >> (bx & 7))) == 0) continue;
             int x = 0, y = 0;
             place(static_cast<int>(bx), static_cast<int>(by), x, y);
             if (x < 0 || y < 0 || x >= out.width || y >= out.height) continue;
             out.pixels[static_cast<size_t>(y) * out.width + x] = 255;
+            if (out.inkRight <= out.inkLeft) {
+                out.inkLeft = x, out.inkTop = y, out.inkRight = x + 1, out.inkBottom = y + 1;
+            } else {
+                out.inkLeft = std::min(out.inkLeft, x), out.inkRight = std::max(out.inkRight, x + 1);
+                out.inkTop = std::min(out.inkTop, y), out.inkBottom = std::max(out.inkBottom, y + 1);
+            }
+        }
+    }
+}
+
+// The same unturned, with the bitmap's top-left pixel at (left, top): whole
+// bytes at a time.
+void CopyMonoAt(const FT_Bitmap& bitmap, GlyphMask& out, int left, int top)
+{
+    const int x0 = std::max(left, 0), x1 = std::min<int>(left + static_cast<int>(bitmap.width), out.width);
+    const int y0 = std::max(top, 0), y1 = std::min<int>(top + static_cast<int>(bitmap.rows), out.height);
+    if (x0 >= x1 || y0 >= y1) return;
+    out.inkLeft = x0, out.inkTop = y0, out.inkRight = x1, out.inkBottom = y1;
+    for (int y = y0; y < y1; ++y) {
+        const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y - top) * bitmap.pitch;
+        uint8_t* to = out.pixels.data() + static_cast<size_t>(y) * out.width;
+        for (int x = x0; x < x1;) {
+            const int bx = x - left;
+            const unsigned char bits = row[bx >> 3];
+            if (bits == 0 && (bx & 7) == 0) {
+                x += 8; // clear; the mask is already 0 there
+                continue;
+            }
+            if (bits & (0x80 >> (bx & 7))) to[x] = 255;
+            ++x;
         }
     }
 }
@@ -132,6 +166,15 @@ int FreeTypeFonts::OpenFontFile(const std::string& path)
     if (file < 0) return -1;
     faces_.push_back({"\n" + path, file}); // no face name starts with a line break
     return static_cast<int>(faces_.size()) - 1;
+}
+
+uint32_t FreeTypeFonts::CodePoint(uint32_t code)
+{
+    if (code > 0xFFFF) return 0;
+    if (unicode_.empty()) unicode_.assign(0x10000, UnknownCodePoint);
+    uint32_t& point = unicode_[code];
+    if (point == UnknownCodePoint) point = SjisCharToUnicode(code);
+    return point;
 }
 
 std::string FreeTypeFonts::FaceFile(int face)
@@ -259,6 +302,7 @@ void FreeTypeFonts::Rasterize(int face, uint32_t code, bool vertical, int weight
     out.height = std::max(height, 0);
     out.pixels.clear();
     if (draw) out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
+    out.inkLeft = out.inkTop = out.inkRight = out.inkBottom = 0;
     const bool halfWidth = code < 0x100;
     // What the system draws for a character no face has: nothing, advancing
     // by its width class.
@@ -268,7 +312,7 @@ void FreeTypeFonts::Rasterize(int face, uint32_t code, bool vertical, int weight
     const int own = face >= 0 && static_cast<size_t>(face) < faces_.size()
                         ? faces_[static_cast<size_t>(face)].file
                         : -1;
-    const uint32_t codePoint = SjisCharToUnicode(code);
+    const uint32_t codePoint = CodePoint(code);
     if (codePoint == 0) return;
     const Located located = Locate(own, codePoint);
     if (located.file < 0) return;
@@ -285,9 +329,14 @@ void FreeTypeFonts::Rasterize(int face, uint32_t code, bool vertical, int weight
                 std::lround(double(file.face->glyph->advance.x) * xSize / file.unitsPerEm));
         return;
     }
-    if (FT_Set_Char_Size(file.face, std::max<FT_F26Dot6>(std::lround(xSize * 64), 1),
-                         std::max<FT_F26Dot6>(std::lround(ySize * 64), 1), 72, 72) != 0)
-        return;
+    // Setting a size runs the face's hinting set-up: only when it changes.
+    const long x26 = std::max<long>(std::lround(xSize * 64), 1), y26 = std::max<long>(std::lround(ySize * 64), 1);
+    if (x26 != file.sizeX || y26 != file.sizeY) {
+        file.sizeX = file.sizeY = 0;
+        if (FT_Set_Char_Size(file.face, x26, y26, 72, 72) != 0) return;
+        file.sizeX = x26;
+        file.sizeY = y26;
+    }
     Draw(file, glyph, vertical, halfWidth, weight, out);
 }
 
@@ -307,10 +356,7 @@ void FreeTypeFonts::Draw(FontFile& file, uint32_t glyph, bool vertical, bool hal
     // Bitmap pixel (bx, by) in the horizontal cell.
     const int left = slot->bitmap_left, top = baseline - slot->bitmap_top;
     if (!vertical) {
-        CopyMono(slot->bitmap, out, [&](int bx, int by, int& x, int& y) {
-            x = left + bx;
-            y = top + by;
-        });
+        CopyMonoAt(slot->bitmap, out, left, top);
     } else if (halfWidth) {
         // Turned a quarter clockwise with the line: the cell's top edge on
         // the right at x = width.

@@ -48,6 +48,7 @@ private:
         // a half-width character advances halfAdvance.
         int unitsPerEm = 1000, winAscent = 800, winDescent = 200, halfAdvance = 500;
         std::unordered_map<uint32_t, uint32_t> verticalGlyphs;
+        long sizeX = 0, sizeY = 0; // the char size last set (26.6)
     };
     struct Located
     {
@@ -56,6 +57,8 @@ private:
     };
 
     bool Ready();
+    // The code point of a Shift-JIS code, converted once and remembered.
+    uint32_t CodePoint(uint32_t code);
     int FileFor(const std::string& path, int index);
     bool Open(FontFile& file);
     // The file and glyph that draw `codePoint` for a face, the face's own
@@ -78,6 +81,8 @@ private:
     std::vector<int> fallback_; // files of every installed Japanese face
     bool fallbackListed_ = false;
     std::unordered_map<uint64_t, Located> located_;
+    static constexpr uint32_t UnknownCodePoint = 0xFFFFFFFF;
+    std::vector<uint32_t> unicode_;
 };
 
 } // namespace tsukimi::platform

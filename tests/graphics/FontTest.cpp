@@ -2,6 +2,7 @@
 // worked out by hand, the oversampling reduction, the glyph cache, the font
 // table's build rules and the bitmap font files.
 #include "graphics/ARGB8888.h"
+#include "graphics/CoverageBlend.h"
 #include "graphics/FontTable.h"
 #include "graphics/GlyphReduce.h"
 #include "platform/Fonts.h"
@@ -112,6 +113,31 @@ TEST(BlendCoverage, BothCasesWorkedByHand)
     EXPECT_EQ(small.At(1, 0), 0u);
     BlendCoverage(small.image, 1, -1, mask, 4, 1, 0xFFFFFFFF);
     EXPECT_EQ(small.At(1, 0), 0u);
+}
+
+TEST(BlendCoverage, EveryKernelLevelGivesTheScalarBytes)
+{
+    std::mt19937 random(11);
+    for (int round = 0; round < 200; ++round) {
+        const int count = 1 + static_cast<int>(random() % 37);
+        std::vector<uint8_t> mask(static_cast<size_t>(count));
+        std::vector<uint32_t> under(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const uint32_t pick = random() % 4;
+            mask[i] = pick == 0 ? 0 : pick == 1 ? 255 : static_cast<uint8_t>(random());
+            under[i] = random() % 3 == 0 ? random() & 0x00FFFFFF : static_cast<uint32_t>(random());
+        }
+        const uint32_t colour = round % 5 == 0 ? 0xFFFFFFFF : static_cast<uint32_t>(random());
+        std::vector<uint32_t> expected = under;
+        const bool expectedPartial =
+            BlendCoverageRow(expected.data(), mask.data(), count, colour, TKernelLevel::Scalar);
+        for (const TKernelLevel level : AvailableKernelLevels()) {
+            std::vector<uint32_t> got = under;
+            const bool partial = BlendCoverageRow(got.data(), mask.data(), count, colour, level);
+            ASSERT_EQ(got, expected) << KernelLevelName(level) << " round " << round;
+            ASSERT_EQ(partial, expectedPartial) << KernelLevelName(level) << " round " << round;
+        }
+    }
 }
 
 TEST_F(Fonts, MeasuringSpacesAndCharacters)
