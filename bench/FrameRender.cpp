@@ -94,23 +94,31 @@ struct TScene
     }
 };
 
-void Frame(benchmark::State& state, int w, int h, bool invalidate)
+// Renders the frames `record` records, counting the bands of the last one.
+template <class Record> void RenderFrames(benchmark::State& state, TARGB8888CellDraw& draw, const Record& record)
 {
-    auto scene = std::make_unique<TScene>(w, h);
-    scene->Record();
-    scene->draw.Render(TCellRenderParams{});
+    record();
+    draw.Render(TCellRenderParams{});
     int redrawn = 0;
     for (auto _ : state) {
-        scene->Record();
-        if (invalidate) scene->draw.InvalidateAll();
-        scene->draw.Render(TCellRenderParams{});
+        record();
+        draw.Render(TCellRenderParams{});
         redrawn = 0;
-        for (int i = 0; i < scene->draw.RedrawCountSize(); ++i)
-            redrawn += scene->draw.RedrawCounts()[i] > 0;
+        for (int i = 0; i < draw.RedrawCountSize(); ++i)
+            redrawn += draw.RedrawCounts()[i] > 0;
         benchmark::ClobberMemory();
     }
     state.counters["bands_redrawn"] = redrawn;
     state.SetLabel(std::string(KernelLevelName(ActiveKernelLevel())));
+}
+
+void Frame(benchmark::State& state, int w, int h, bool invalidate)
+{
+    auto scene = std::make_unique<TScene>(w, h);
+    RenderFrames(state, scene->draw, [&] {
+        scene->Record();
+        if (invalidate) scene->draw.InvalidateAll();
+    });
 }
 
 // The typical frame with a real message window in place of the 48 glyph
@@ -175,21 +183,11 @@ struct TWindowScene : TScene
 void WindowFrame(benchmark::State& state, int w, int h, bool typing)
 {
     auto scene = std::make_unique<TWindowScene>(w, h);
-    scene->RecordWindow();
-    scene->draw.Render(TCellRenderParams{});
-    int redrawn = 0;
-    for (auto _ : state) {
+    RenderFrames(state, scene->draw, [&] {
         if (typing) scene->TypeOne();
         scene->RecordWindow();
         if (!typing) scene->draw.InvalidateAll();
-        scene->draw.Render(TCellRenderParams{});
-        redrawn = 0;
-        for (int i = 0; i < scene->draw.RedrawCountSize(); ++i)
-            redrawn += scene->draw.RedrawCounts()[i] > 0;
-        benchmark::ClobberMemory();
-    }
-    state.counters["bands_redrawn"] = redrawn;
-    state.SetLabel(std::string(KernelLevelName(ActiveKernelLevel())));
+    });
 }
 
 BENCHMARK_CAPTURE(Frame, Invalidate720p, 1280, 720, true)->Unit(benchmark::kMillisecond);

@@ -77,32 +77,28 @@ struct TFreeType
     }
 };
 
-void AnchorMono64(benchmark::State& state)
+// Loads and renders every glyph once per iteration.
+void RenderAll(benchmark::State& state, const TFreeType& ft, int pixels, FT_Int32 load, FT_Render_Mode mode)
 {
-    TFreeType ft(Characters());
     if (!ft.face) return state.SkipWithError("IPAGothic is not installed");
-    FT_Set_Pixel_Sizes(ft.face, 0, 64);
+    FT_Set_Pixel_Sizes(ft.face, 0, static_cast<FT_UInt>(pixels));
     for (auto _ : state)
         for (const FT_UInt glyph : ft.glyphs) {
-            FT_Load_Glyph(ft.face, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO);
-            FT_Render_Glyph(ft.face->glyph, FT_RENDER_MODE_MONO);
+            FT_Load_Glyph(ft.face, glyph, load);
+            FT_Render_Glyph(ft.face->glyph, mode);
             benchmark::DoNotOptimize(ft.face->glyph->bitmap.buffer);
         }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(ft.glyphs.size()));
 }
 
+void AnchorMono64(benchmark::State& state)
+{
+    RenderAll(state, TFreeType(Characters()), 64, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO, FT_RENDER_MODE_MONO);
+}
+
 void AnchorGrey32(benchmark::State& state)
 {
-    TFreeType ft(Characters());
-    if (!ft.face) return state.SkipWithError("IPAGothic is not installed");
-    FT_Set_Pixel_Sizes(ft.face, 0, 32);
-    for (auto _ : state)
-        for (const FT_UInt glyph : ft.glyphs) {
-            FT_Load_Glyph(ft.face, glyph, FT_LOAD_NO_BITMAP);
-            FT_Render_Glyph(ft.face->glyph, FT_RENDER_MODE_NORMAL);
-            benchmark::DoNotOptimize(ft.face->glyph->bitmap.buffer);
-        }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(ft.glyphs.size()));
+    RenderAll(state, TFreeType(Characters()), 32, FT_LOAD_NO_BITMAP, FT_RENDER_MODE_NORMAL);
 }
 
 void Miss(benchmark::State& state)
@@ -211,18 +207,12 @@ void Page(benchmark::State& state, bool cold)
     state.counters["distinct"] = static_cast<double>(PageCharacters().size());
 }
 
+// Per page: its distinct characters rendered once.
 void AnchorPageMono64(benchmark::State& state)
 {
     const std::set<uint32_t> distinct = PageCharacters();
-    TFreeType ft(std::vector<uint32_t>(distinct.begin(), distinct.end()));
-    if (!ft.face) return state.SkipWithError("IPAGothic is not installed");
-    FT_Set_Pixel_Sizes(ft.face, 0, 64);
-    for (auto _ : state)
-        for (const FT_UInt glyph : ft.glyphs) {
-            FT_Load_Glyph(ft.face, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO);
-            FT_Render_Glyph(ft.face->glyph, FT_RENDER_MODE_MONO);
-            benchmark::DoNotOptimize(ft.face->glyph->bitmap.buffer);
-        }
+    RenderAll(state, TFreeType(std::vector<uint32_t>(distinct.begin(), distinct.end())), 64,
+              FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO, FT_RENDER_MODE_MONO);
     state.counters["distinct"] = static_cast<double>(distinct.size());
 }
 
