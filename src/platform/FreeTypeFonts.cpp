@@ -12,7 +12,9 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace tsukimi::platform {
 namespace {
@@ -65,26 +67,45 @@ void CopyMono(const FT_Bitmap& bitmap, GlyphMask& out, Place place)
     }
 }
 
-// The same unturned, with the bitmap's top-left pixel at (left, top): whole
-// bytes at a time.
+// Each bit of a byte (the first pixel in bit 7) as a byte of 0 or 255.
+const std::array<uint64_t, 256>& ExpandedBits()
+{
+    static const std::array<uint64_t, 256> table = [] {
+        std::array<uint64_t, 256> t{};
+        for (unsigned byte = 0; byte < 256; ++byte)
+            for (unsigned bit = 0; bit < 8; ++bit)
+                if (byte & (0x80u >> bit)) t[byte] |= uint64_t{0xFF} << (8 * bit);
+        return t;
+    }();
+    return table;
+}
+
+// The same unturned, with the bitmap's top-left pixel at (left, top): a
+// whole byte (eight pixels) at a time.
 void CopyMonoAt(const FT_Bitmap& bitmap, GlyphMask& out, int left, int top)
 {
     const int x0 = std::max(left, 0), x1 = std::min<int>(left + static_cast<int>(bitmap.width), out.width);
     const int y0 = std::max(top, 0), y1 = std::min<int>(top + static_cast<int>(bitmap.rows), out.height);
     if (x0 >= x1 || y0 >= y1) return;
     out.inkLeft = x0, out.inkTop = y0, out.inkRight = x1, out.inkBottom = y1;
+    const std::array<uint64_t, 256>& expand = ExpandedBits();
     for (int y = y0; y < y1; ++y) {
         const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y - top) * bitmap.pitch;
         uint8_t* to = out.pixels.data() + static_cast<size_t>(y) * out.width;
         for (int x = x0; x < x1;) {
             const int bx = x - left;
-            const unsigned char bits = row[bx >> 3];
-            if (bits == 0 && (bx & 7) == 0) {
-                x += 8; // clear; the mask is already 0 there
+            if ((bx & 7) != 0) {
+                if (row[bx >> 3] & (0x80 >> (bx & 7))) to[x] = 255;
+                ++x;
                 continue;
             }
-            if (bits & (0x80 >> (bx & 7))) to[x] = 255;
-            ++x;
+            const unsigned char bits = row[bx >> 3];
+            const int n = std::min(8, x1 - x);
+            if (bits != 0) {
+                const uint64_t eight = expand[bits];
+                std::memcpy(to + x, &eight, static_cast<size_t>(n)); // little-endian: byte 0 first
+            }
+            x += n;
         }
     }
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tsukimi {
 namespace {
@@ -195,13 +196,36 @@ void TMessageLib::ScrollLine()
     const int feed = Saturate(int64_t{style_.charH} + style_.pitchY);
     // Lines follow one another downward across, leftward down: the page
     // moves the other way.
-    if (vertical_)
-        surface_.Scroll(feed, 0, EmptyColour);
-    else
-        surface_.Scroll(0, -feed, EmptyColour);
+    ShiftSurface(feed);
     surface_.Touch();
     pen_.y = Saturate(int64_t{pen_.y} - feed);
     state_ = Typing;
+}
+
+void TMessageLib::ShiftSurface(int feed)
+{
+    TALSGBitmap* buffer = surface_.Buffer();
+    if (!buffer || feed <= 0) return;
+    const int width = buffer->Width(), height = buffer->Height();
+    if (vertical_) {
+        // Right by `feed`, the freed columns on the left emptied.
+        const int keep = std::max(width - feed, 0);
+        for (int y = 0; y < height; ++y) {
+            uint32_t* row = buffer->Row(y);
+            std::memmove(row + (width - keep), row, static_cast<size_t>(keep) * 4);
+            std::fill(row, row + (width - keep), EmptyColour);
+        }
+    } else {
+        // Up by `feed`, the freed rows at the bottom emptied.
+        for (int y = 0; y < height; ++y) {
+            uint32_t* row = buffer->Row(y);
+            if (y + feed < height)
+                std::memcpy(row, buffer->Row(y + feed), static_cast<size_t>(width) * 4);
+            else
+                std::fill(row, row + width, EmptyColour);
+        }
+    }
+    buffer->SetTransparent(true);
 }
 
 void TMessageLib::BreakPage()

@@ -228,6 +228,8 @@ private:
     void BreakLine();
     void BreakPage();
     void ScrollLine();
+    // The surface moved by a line's feed, the freed part emptied.
+    void ShiftSurface(int feed);
     bool Place(std::string_view character, uint32_t code);
     void TakeIndent(uint32_t code);
     TTextSize MeasureAlong(std::string_view character, int width, int height, int font) const;
