@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -62,9 +63,22 @@ void Run(benchmark::State& state, bool changed)
     state.SetItemsProcessed(state.iterations());
 }
 
+// The reference: one plain copy of the frame's pixels.
+void BM_MemcpyFrame(benchmark::State& state)
+{
+    std::vector<uint32_t> frame(1280 * 720, 0xFF336699u), copy(1280 * 720);
+    for (auto _ : state) {
+        std::memcpy(copy.data(), frame.data(), frame.size() * 4);
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_PresentChangedFrame(benchmark::State& state) { Run(state, true); }
 void BM_PresentUnchangedFrame(benchmark::State& state) { Run(state, false); }
 
+BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PresentChangedFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PresentUnchangedFrame)->Unit(benchmark::kMicrosecond);
 

@@ -5,11 +5,13 @@
 // stream where it was; what loads must write back to something that loads
 // the same.
 #include "data/BlockTransforms.h"
+#include "script/LabelLog.h"
 #include "script/ZanSaveData.h"
 #include "script/ZanStackSaveData.h"
 #include "script/ZanSystemDataFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -69,11 +71,36 @@ void CheckSlots(const uint8_t* data, size_t size)
     Require(std::equal(again.Bytes().begin(), again.Bytes().end(), data));
 }
 
+// A log section loads whole or leaves the log as it was; what loads saves
+// to a form that loads the same.
+void CheckLogSection(const std::vector<uint8_t>& section)
+{
+    TLabelLog log;
+    log.Store("kept", 7, true);
+    TMemoryStream stream(section);
+    if (!log.LoadFromStream(stream)) {
+        Require(log.Count() == 1 && log.Get("kept") == 7);
+        return;
+    }
+    TMemoryStream saved;
+    log.SaveToStream(saved);
+    saved.Seek(0);
+    TLabelLog again;
+    Require(again.LoadFromStream(saved) && again.Count() == log.Count());
+    // The file log's counting stays within its bounds whatever was stored.
+    std::array<std::string, FileLogPatternCount> patterns{};
+    patterns[0] = "\\";
+    CountFileUse(log, patterns, "kept");
+    Require(log.Get("kept") >= 1 && log.Get("kept") <= 16777215);
+}
+
 void CheckSystemData(const std::vector<uint8_t>& file)
 {
     const TZanSystemDataFile parser(Key, MaxBody);
     const std::optional<TSystemDataPayload> payload = parser.Parse(file);
     if (!payload) return;
+    CheckLogSection(payload->FileLog);
+    CheckLogSection(payload->ReadTextLog);
     const std::optional<TSystemDataPayload> again = parser.Parse(parser.Build(*payload));
     Require(again && again->SystemStore == payload->SystemStore &&
             again->FileLog == payload->FileLog && again->ReadTextLog == payload->ReadTextLog);

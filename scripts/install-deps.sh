@@ -8,7 +8,7 @@ PACKAGES=(
     libsdl2-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
     libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
     libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev libpixman-1-dev
-    libc-bin xvfb xdotool
+    libc-bin xvfb xdotool libx11-dev openbox
     libvorbis-dev libsamplerate0-dev libharfbuzz-dev fonts-ipafont-mincho libimgui-dev
 )
 

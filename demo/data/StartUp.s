@@ -13,4 +13,5 @@
 @@top
 \sub,@@setup,"scene\setup.s"
 \sub,@@main,"scene\first.s"
+\sub,@@main,"scene\keys.s"
 \go,@@top

@@ -7,6 +7,7 @@
 #include "objects/ObjectDataVisual.h"
 #include "objects/ObjectKinds.h"
 #include "objects/PathCommands.h"
+#include "objects/SystemKeyCommands.h"
 #include "objects/ZanObjectManager.h"
 #include "script/CommandCodes.h"
 #include "script/ZanScript.h"
@@ -60,6 +61,12 @@ bool RunObjectCommand(const TObjectCommandSite& site, TZanObjectDataCustom& obje
         return VisualChain(site, object, code, tokens);
     case kinds::Path:
         return RunPathCommand(site.context, site.owner.Path(), code, tokens);
+    case kinds::SKey:
+        return RunSystemKeyCommand(site.context, site.owner, code, tokens);
+    case kinds::SLog:
+        return RunReadLogCommand(site.context, site.owner, code, tokens);
+    case kinds::FLog:
+        return RunFileLogCommand(site.context, site.owner, code, tokens);
     case kinds::Tcp:
         return true;
     default:

@@ -27,7 +27,8 @@ class Dialogs
 public:
     virtual ~Dialogs() = default;
     // Texts in Shift-JIS. Returns the index of the chosen button (0-based),
-    // or -1 when the dialog was closed without a choice.
+    // or -1 when the dialog was closed without a choice. Every host closes
+    // its dialog with -1 while a shutdown is requested (ShutdownSignal.h).
     virtual int Show(std::string_view caption, std::string_view text,
                      const std::vector<std::string>& buttons) = 0;
     virtual int Show(const DialogRequest& request)

@@ -12,30 +12,42 @@ struct NamedKey
     int key;
 };
 
-// Key names as SDL spells them, plus a few common aliases. Letters, digits,
-// function keys and keypad digits are handled by pattern below.
+// Key names as SDL spells them; the first name of a key is the one KeyName
+// gives. Letters, digits, function keys and keypad digits are handled by
+// pattern below.
 constexpr std::array kNamedKeys{
-    NamedKey{"Backspace", 0x08},   NamedKey{"Tab", 0x09},        NamedKey{"Clear", 0x0C},
-    NamedKey{"Return", 0x0D},      NamedKey{"Enter", 0x0D},      NamedKey{"Keypad Enter", 0x0D},
-    NamedKey{"Return2", 0x0D},     NamedKey{"Shift", 0x10},      NamedKey{"Left Shift", 0x10},
-    NamedKey{"Right Shift", 0x10}, NamedKey{"Ctrl", 0x11},       NamedKey{"Control", 0x11},
-    NamedKey{"Left Ctrl", 0x11},   NamedKey{"Right Ctrl", 0x11}, NamedKey{"Alt", 0x12},
-    NamedKey{"Left Alt", 0x12},    NamedKey{"Right Alt", 0x12},  NamedKey{"AltGr", 0x12},
-    NamedKey{"Pause", 0x13},       NamedKey{"CapsLock", 0x14},   NamedKey{"Escape", 0x1B},
-    NamedKey{"Esc", 0x1B},         NamedKey{"Space", 0x20},      NamedKey{"PageUp", 0x21},
-    NamedKey{"PageDown", 0x22},    NamedKey{"End", 0x23},        NamedKey{"Home", 0x24},
-    NamedKey{"Left", 0x25},        NamedKey{"Up", 0x26},         NamedKey{"Right", 0x27},
-    NamedKey{"Down", 0x28},        NamedKey{"Select", 0x29},     NamedKey{"Execute", 0x2B},
-    NamedKey{"PrintScreen", 0x2C}, NamedKey{"Insert", 0x2D},     NamedKey{"Delete", 0x2E},
-    NamedKey{"Help", 0x2F},        NamedKey{"Left GUI", 0x5B},   NamedKey{"Right GUI", 0x5C},
-    NamedKey{"Application", 0x5D}, NamedKey{"Menu", 0x5D},       NamedKey{"Sleep", 0x5F},
-    NamedKey{"Keypad *", 0x6A},    NamedKey{"Keypad +", 0x6B},   NamedKey{"Keypad ,", 0x6C},
-    NamedKey{"Keypad -", 0x6D},    NamedKey{"Keypad .", 0x6E},   NamedKey{"Keypad /", 0x6F},
-    NamedKey{"Numlock", 0x90},     NamedKey{"ScrollLock", 0x91}, NamedKey{";", 0xBA},
-    NamedKey{"=", 0xBB},           NamedKey{",", 0xBC},          NamedKey{"-", 0xBD},
-    NamedKey{".", 0xBE},           NamedKey{"/", 0xBF},          NamedKey{"`", 0xC0},
-    NamedKey{"[", 0xDB},           NamedKey{"\\", 0xDC},         NamedKey{"]", 0xDD},
-    NamedKey{"'", 0xDE},
+    NamedKey{"Backspace", 8},     NamedKey{"Tab", 9},           NamedKey{"Clear", 12},
+    NamedKey{"Return", 13},       NamedKey{"Shift", 16},        NamedKey{"Ctrl", 17},
+    NamedKey{"Alt", 18},          NamedKey{"Pause", 19},        NamedKey{"CapsLock", 20},
+    NamedKey{"Kana", 21},         NamedKey{"Kanji", 25},        NamedKey{"Escape", 27},
+    NamedKey{"Convert", 28},      NamedKey{"Nonconvert", 29},   NamedKey{"Space", 32},
+    NamedKey{"PageUp", 33},       NamedKey{"PageDown", 34},     NamedKey{"End", 35},
+    NamedKey{"Home", 36},         NamedKey{"Left", 37},         NamedKey{"Up", 38},
+    NamedKey{"Right", 39},        NamedKey{"Down", 40},         NamedKey{"Select", 41},
+    NamedKey{"Execute", 43},      NamedKey{"PrintScreen", 44},  NamedKey{"Insert", 45},
+    NamedKey{"Delete", 46},       NamedKey{"Help", 47},         NamedKey{"Left GUI", 91},
+    NamedKey{"Right GUI", 92},    NamedKey{"Application", 93},  NamedKey{"Sleep", 95},
+    NamedKey{"Keypad *", 106},    NamedKey{"Keypad +", 107},    NamedKey{"Keypad ,", 108},
+    NamedKey{"Keypad -", 109},    NamedKey{"Keypad .", 110},    NamedKey{"Keypad /", 111},
+    NamedKey{"Numlock", 144},     NamedKey{"ScrollLock", 145},  NamedKey{"Left Shift", 160},
+    NamedKey{"Right Shift", 161}, NamedKey{"Left Ctrl", 162},   NamedKey{"Right Ctrl", 163},
+    NamedKey{"Left Alt", 164},    NamedKey{"Right Alt", 165},   NamedKey{"Mute", 173},
+    NamedKey{"VolumeDown", 174},  NamedKey{"VolumeUp", 175},    NamedKey{";", 186},
+    NamedKey{"=", 187},           NamedKey{",", 188},           NamedKey{"-", 189},
+    NamedKey{".", 190},           NamedKey{"/", 191},           NamedKey{"`", 192},
+    NamedKey{"[", 219},           NamedKey{"\\", 220},          NamedKey{"]", 221},
+    NamedKey{"'", 222},           NamedKey{"International1", 226},
+    // Other spellings.
+    NamedKey{"Enter", 13},        NamedKey{"Keypad Enter", 13}, NamedKey{"Return2", 13},
+    NamedKey{"Control", 17},      NamedKey{"AltGr", 165},       NamedKey{"Esc", 27},
+    NamedKey{"Menu", 93},         NamedKey{"#", 220},           NamedKey{"International3", 220},
+};
+
+// SDL's controller button names, in the order of the pad key indices.
+constexpr std::array<std::string_view, PadButtonCount> kPadNames{
+    "a",          "b",         "x",            "y",             "back",
+    "guide",      "start",     "leftstick",    "rightstick",    "leftshoulder",
+    "rightshoulder", "dpup",   "dpdown",       "dpleft",        "dpright",
 };
 
 char Lower(char c)
@@ -56,7 +68,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
     return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
-// Decimal number making up all of `text`, or -1.
+// Decimal number of one or two digits making up all of `text`, or -1.
 int WholeNumber(std::string_view text)
 {
     int value = -1;
@@ -87,6 +99,29 @@ int VirtualKeyFromName(std::string_view name)
     for (const NamedKey& entry : kNamedKeys)
         if (EqualsNoCase(entry.name, name)) return entry.key;
     return 0;
+}
+
+std::string KeyName(int key)
+{
+    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) return std::string(1, static_cast<char>(key));
+    if (key >= 0x70 && key < 0x70 + 24) return "F" + std::to_string(key - 0x70 + 1);
+    if (key >= 0x60 && key <= 0x69) return "Keypad " + std::to_string(key - 0x60);
+    for (const NamedKey& entry : kNamedKeys)
+        if (entry.key == key) return std::string(entry.name);
+    return {};
+}
+
+int PadKeyFromName(std::string_view name)
+{
+    for (size_t i = 0; i < kPadNames.size(); ++i)
+        if (EqualsNoCase(kPadNames[i], name)) return PadFirstKey + static_cast<int>(i);
+    return 0;
+}
+
+std::string_view PadKeyName(int key)
+{
+    if (key < PadFirstKey || key >= PadFirstKey + PadButtonCount) return {};
+    return kPadNames[static_cast<size_t>(key - PadFirstKey)];
 }
 
 } // namespace tsukimi::platform

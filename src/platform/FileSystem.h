@@ -46,6 +46,16 @@ public:
     virtual std::vector<std::string> List(std::string_view folder) = 0;
     // Native path of the game folder itself.
     virtual std::string RootPath() const = 0;
+    // Whether files can be made in the game folder itself.
+    virtual bool RootWritable() { return true; }
+    // From now on every write goes below the native folder `folder` (made
+    // when missing), and reads find what was written there before what the
+    // game folder has. False when that folder cannot be made.
+    virtual bool RedirectWrites(const std::string& folder)
+    {
+        (void)folder;
+        return false;
+    }
 };
 
 // Where a safe replace can be made to fail, for tests.

@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 
 #include "platform/DialogText.h"
+#include "platform/ShutdownSignal.h"
 
 #include <cstdio>
 
@@ -10,6 +11,8 @@ int HeadlessDialogs::Show(std::string_view caption, std::string_view text,
                           const std::vector<std::string>& buttons)
 {
     shown_.push_back(Shown{std::string(caption), std::string(text), buttons});
+    if (ShutdownRequested())
+        return -1; // closed unanswered: the engine is shutting down
     int answer = 0;
     if (!answers_.empty()) {
         answer = answers_.front();
@@ -25,7 +28,7 @@ int HeadlessDialogs::Show(std::string_view caption, std::string_view text,
 int HeadlessDialogs::Show(const DialogRequest& request)
 {
     requests_.push_back(request);
-    if (!keys_.empty()) {
+    if (!keys_.empty() && !ShutdownRequested()) {
         const char key = keys_.front();
         keys_.erase(keys_.begin());
         const int chosen = AcceleratorAnswer(request, key);

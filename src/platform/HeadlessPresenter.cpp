@@ -46,8 +46,13 @@ bool HeadlessPresenter::Present(const PresentRequest& request)
         }
         if (request.halfLine && (y & 1) != (request.lineParity & 1))
             continue;
-        ConvertRow(format_, frame.pixels + static_cast<size_t>(y) * frame.stride,
-                   surface_.data() + static_cast<size_t>(y) * pitch_, static_cast<size_t>(width_));
+        const uint32_t* row = frame.pixels + static_cast<size_t>(y) * frame.stride;
+        uint8_t* out = surface_.data() + static_cast<size_t>(y) * pitch_;
+        // 32-bit rows are kept as they are; alpha is ignored when read back.
+        if (format_ == SurfaceFormat::Xrgb8888)
+            std::memcpy(out, row, static_cast<size_t>(width_) * 4);
+        else
+            ConvertRow(format_, row, out, static_cast<size_t>(width_));
         ++rowsConverted_;
     }
     dest_ = request.dest;
@@ -65,7 +70,10 @@ std::vector<uint32_t> HeadlessPresenter::Pixels() const
         for (int x = 0; x < width_; ++x) {
             uint32_t p = 0;
             switch (format_) {
-            case SurfaceFormat::Xrgb8888: std::memcpy(&p, row + 4 * x, 4); break;
+            case SurfaceFormat::Xrgb8888:
+                std::memcpy(&p, row + 4 * x, 4);
+                p |= 0xFF000000u;
+                break;
             case SurfaceFormat::Rgb888:
                 p = 0xFF000000u | uint32_t{row[3 * x + 2]} << 16 | uint32_t{row[3 * x + 1]} << 8 | row[3 * x];
                 break;
@@ -86,9 +94,17 @@ std::vector<uint32_t> HeadlessPresenter::Pixels() const
     return out;
 }
 
+ClientPlacement HeadlessPresenter::Placement(Size windowClient)
+{
+    if (emulated_.width <= 0)
+        return ClientPlacement{windowClient};
+    return FitClient(emulated_, desktop_, FullScreenSettings().integerScale);
+}
+
 bool HeadlessPresenter::EnterWindowed(int width, int height)
 {
     fullScreen_ = desktopFullScreen_ = false;
+    emulated_ = {};
     format_ = SurfaceFormat::Xrgb8888;
     output_ = {width, height};
     width_ = height_ = 0; // the next present rebuilds the surface
@@ -97,20 +113,27 @@ bool HeadlessPresenter::EnterWindowed(int width, int height)
 
 bool HeadlessPresenter::EnterFullScreen(int width, int height, int depth)
 {
-    if (!HasMode(width, height, 0, depth))
+    if (refuseFullScreen_ || !HasMode(width, height, 0, depth))
         return false;
+    const bool real = FullScreenSettings().realModeChanges &&
+                      std::any_of(modes_.begin(), modes_.end(),
+                                  [&](const DisplayMode& m) { return m.width == width && m.height == height; });
     fullScreen_ = true;
     desktopFullScreen_ = false;
+    emulated_ = real ? Size{} : Size{width, height};
     format_ = FormatForDepth(depth);
-    output_ = {width, height};
+    output_ = real ? Size{width, height} : desktop_;
     width_ = height_ = 0;
     return true;
 }
 
 bool HeadlessPresenter::EnterDesktopFullScreen()
 {
+    if (refuseFullScreen_)
+        return false;
     fullScreen_ = false;
     desktopFullScreen_ = true;
+    emulated_ = {};
     format_ = SurfaceFormat::Xrgb8888;
     width_ = height_ = 0;
     return true;

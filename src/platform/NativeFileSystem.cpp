@@ -309,6 +309,11 @@ std::vector<std::string> NativeFileSystem::List(std::string_view folder)
     return names;
 }
 
+bool NativeFileSystem::RootWritable()
+{
+    return access(root_.c_str(), W_OK | X_OK) == 0;
+}
+
 std::unique_ptr<FileSystem> CreateNativeFileSystem(const std::string& root, ReplaceFault fault)
 {
     return std::make_unique<NativeFileSystem>(root, fault);

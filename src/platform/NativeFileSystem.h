@@ -24,6 +24,7 @@ public:
     bool Replace(std::string_view name, std::span<const uint8_t> bytes) override;
     std::vector<std::string> List(std::string_view folder) override;
     std::string RootPath() const override { return root_; }
+    bool RootWritable() override;
 
     // Largest file ReadAll loads.
     static constexpr uint64_t kMaxReadSize = uint64_t{1} << 30;

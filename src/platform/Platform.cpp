@@ -1,5 +1,7 @@
 #include "platform/Platform.h"
 
+#include "platform/PlayerFileSystem.h"
+
 #include "platform/SdlDialogs.h"
 #include "platform/SdlPresenter.h"
 #include "platform/SdlWindow.h"
@@ -37,6 +39,9 @@ Platform& Platform::operator=(Platform&& other) noexcept
 
 std::unique_ptr<Platform> CreateRealPlatform(const std::string& gameFolder, std::string* error)
 {
+    // Termination signals are the engine's (ShutdownSignal.h), not a quit
+    // event that would ask the player.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     std::unique_ptr<SdlWindow> window = SdlWindow::Create(error);
     if (!window) return nullptr;
     auto platform = std::make_unique<Platform>();
@@ -44,7 +49,7 @@ std::unique_ptr<Platform> CreateRealPlatform(const std::string& gameFolder, std:
     platform->presenter = std::make_unique<SdlPresenter>(*window);
     platform->dialogs = std::make_unique<SdlDialogs>(window.get());
     platform->window = std::move(window);
-    platform->files = CreateNativeFileSystem(gameFolder);
+    platform->files = std::make_unique<PlayerFileSystem>(CreateNativeFileSystem(gameFolder));
     platform->overlayText = CreateOverlayText(kOverlayFamily);
     platform->fonts = CreateSystemFonts();
     platform->headless = false;
@@ -58,7 +63,7 @@ std::unique_ptr<Platform> CreateHeadlessPlatform(const std::string& gameFolder, 
     platform->window = std::make_unique<HeadlessWindow>();
     platform->presenter = std::make_unique<HeadlessPresenter>();
     platform->dialogs = std::make_unique<HeadlessDialogs>();
-    platform->files = CreateNativeFileSystem(gameFolder);
+    platform->files = std::make_unique<PlayerFileSystem>(CreateNativeFileSystem(gameFolder));
     platform->overlayText = CreateOverlayText(kOverlayFamily);
     platform->fonts = CreateSystemFonts();
     platform->headless = true;

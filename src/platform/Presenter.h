@@ -15,8 +15,50 @@ namespace tsukimi::platform {
 struct DisplayMode
 {
     int width = 0, height = 0, depth = 0, refresh = 0;
+    // Not a mode of the display: full screen in it covers the desktop
+    // without changing the display's mode, the mode's area scaled to fit.
+    bool emulated = false;
     bool operator==(const DisplayMode&) const = default;
 };
+
+// How full screen is made; given before every switch.
+struct FullScreenOptions
+{
+    // Sizes offered as emulated modes beside the display's own.
+    std::vector<Size> emulatedSizes;
+    // Change the display's mode when it lists the exact size; without this
+    // every full-screen mode is emulated.
+    bool realModeChanges = false;
+    // The filter of scaled pictures: 1 nearest, 2 linear, anything else
+    // nearest at whole-number scales and linear otherwise.
+    int filter = 0;
+    // Emulated modes scale by whole numbers when the mode fits at least once.
+    bool integerScale = false;
+};
+
+// Where the client area the engine lays its picture out in lies in the
+// window: client pixel (x, y) starts at window point (left + x * scaleX,
+// top + y * scaleY). The identity unless an emulated mode is in force, whose
+// client is the mode's size.
+struct ClientPlacement
+{
+    Size client;
+    double left = 0, top = 0, scaleX = 1, scaleY = 1;
+};
+
+// A client of size `mode` fitted into `window` points, aspect kept and
+// centred on whole points; whole-number scales only with `integerScale`
+// when the mode fits at least once.
+ClientPlacement FitClient(Size mode, Size window, bool integerScale);
+
+// `dest` (client pixels) in the pixels of an output of `output` pixels
+// behind a window of `window` points (larger on HiDPI desktops), the client
+// placed by `placement`.
+Rect OutputPixels(const Rect& dest, const ClientPlacement& placement, Size window, Size output);
+
+// Whether a copy of `source` pixels into `target` pixels is filtered
+// linearly under `filter` (FullScreenOptions::filter).
+bool LinearScaling(int filter, Size source, Size target);
 
 // One frame to show. Without `force`, only the bands (rows b * bandHeight
 // .. b * bandHeight + bandHeight - 1) whose redraw count is above 0 are
@@ -56,8 +98,14 @@ public:
     // Tries to bring a lost output back; true when it is ready again.
     virtual bool Restore() { return Ready(); }
 
-    // The display modes (at most 511), each size at each depth it offers.
+    // The display modes (at most 511), each size at each depth it offers,
+    // and after them the emulated ones of the full-screen options.
     virtual std::vector<DisplayMode> Modes() { return {}; }
+    virtual void SetFullScreenOptions(FullScreenOptions options) { fullScreenOptions_ = std::move(options); }
+    const FullScreenOptions& FullScreenSettings() const { return fullScreenOptions_; }
+    // Where the engine's client area lies in a window of `windowClient`
+    // points.
+    virtual ClientPlacement Placement(Size windowClient) { return ClientPlacement{windowClient}; }
     // Some mode matches every argument that is not 0.
     bool HasMode(int width, int height, int refresh, int depth);
     // A window with a client area of that size.
@@ -87,10 +135,19 @@ public:
 
     // Receives the display's log lines.
     std::function<void(const std::string&)> Log;
+
+protected:
+    // The display's own modes followed by the emulated sizes at every depth
+    // (a size the display has is not repeated), at most 511 in all.
+    std::vector<DisplayMode> WithEmulatedModes(std::vector<DisplayMode> real) const;
+
+private:
+    FullScreenOptions fullScreenOptions_;
 };
 
 // Keeps the last frame in memory, in the surface format with a padded
-// pitch, and records what was asked of it.
+// pitch (32-bit rows as they come, alpha included), and records what was
+// asked of it.
 class HeadlessPresenter final : public Presenter
 {
 public:
@@ -101,7 +158,8 @@ public:
     bool Present(const PresentRequest& request) override;
     void Clear() override { ++clears_; }
     void SetVSync(bool on) override { vsyncRequests_.push_back(on); }
-    std::vector<DisplayMode> Modes() override { return modes_; }
+    std::vector<DisplayMode> Modes() override { return WithEmulatedModes(modes_); }
+    ClientPlacement Placement(Size windowClient) override;
     bool EnterWindowed(int width, int height) override;
     bool EnterFullScreen(int width, int height, int depth) override;
     bool EnterDesktopFullScreen() override;
@@ -112,6 +170,10 @@ public:
 
     void SetModes(std::vector<DisplayMode> modes) { modes_ = std::move(modes); }
     void SetOutputSize(Size size) { output_ = size; }
+    // The desktop that full screen covers.
+    void SetDesktopSize(Size size) { desktop_ = size; }
+    // Every kind of full screen fails, as on a platform that refuses it.
+    void SetRefuseFullScreen(bool refuse) { refuseFullScreen_ = refuse; }
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -128,6 +190,8 @@ public:
     bool VSync() const { return !vsyncRequests_.empty() && vsyncRequests_.back(); }
     const std::vector<bool>& VSyncRequests() const { return vsyncRequests_; }
     bool FullScreen() const { return fullScreen_; }
+    // The emulated mode in force (0 x 0: none).
+    Size EmulatedMode() const { return emulated_; }
     bool DesktopFullScreen() const { return desktopFullScreen_; }
     bool OnTop() const { return onTop_; }
     bool WindowSurface() const { return windowSurface_; }
@@ -138,6 +202,9 @@ private:
     SurfaceFormat format_ = SurfaceFormat::Xrgb8888;
     Rect dest_;
     Size output_;
+    Size desktop_{1920, 1080};
+    Size emulated_;
+    bool refuseFullScreen_ = false;
     int presents_ = 0, forced_ = 0, clears_ = 0, rowsConverted_ = 0;
     std::vector<bool> vsyncRequests_;
     std::vector<DisplayMode> modes_;

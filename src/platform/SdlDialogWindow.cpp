@@ -1,6 +1,7 @@
 #include "platform/SdlDialogWindow.h"
 
 #include "platform/FreeTypeOverlayText.h"
+#include "platform/ShutdownSignal.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
@@ -94,7 +95,8 @@ public:
             SDL_DestroyWindow(window_);
     }
 
-    // The modal loop; events of other windows are kept for their owner.
+    // The modal loop; events of other windows are kept for their owner. A
+    // shutdown request closes the dialog unanswered within one wait.
     int Run()
     {
         const uint32_t id = SDL_GetWindowID(window_);
@@ -102,6 +104,10 @@ public:
         int result = -3;
         Draw();
         while (result == -3) {
+            if (ShutdownRequested()) {
+                result = -1;
+                break;
+            }
             SDL_Event e;
             if (!SDL_WaitEventTimeout(&e, 100))
                 continue;

@@ -4,6 +4,7 @@
 #include "platform/FreeTypeOverlayText.h"
 #include "platform/SdlDialogWindow.h"
 #include "platform/SdlWindow.h"
+#include "platform/ShutdownSignal.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -21,6 +22,8 @@ SdlDialogs::~SdlDialogs() = default;
 
 int SdlDialogs::Show(const DialogRequest& request)
 {
+    if (ShutdownRequested())
+        return -1;
     SDL_Window* owner = owner_ && owner_->IsShowing() ? owner_->Handle() : nullptr;
     const int result = RunDialogWindow(request, owner, *text_);
     if (result != -2)
@@ -31,6 +34,10 @@ int SdlDialogs::Show(const DialogRequest& request)
 int SdlDialogs::Show(std::string_view caption, std::string_view text,
                      const std::vector<std::string>& buttons)
 {
+    // The desktop's message box cannot be closed from here: while the engine
+    // is shutting down it is not shown at all.
+    if (ShutdownRequested())
+        return -1;
     const std::string title = DialogTextToUtf8(caption);
     const std::string message = DialogTextToUtf8(text);
     std::vector<std::string> labels;

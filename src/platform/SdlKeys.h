@@ -4,8 +4,10 @@
 
 namespace tsukimi::platform {
 
-// Windows virtual-key code of an SDL keycode (SDL_Keycode); 0 for keys
-// without one.
-int VirtualKeyFromSdl(int32_t keycode);
+// Key index of an SDL scancode (SDL_Scancode), by the key's position on a
+// US keyboard whatever the layout; 0 for keys without one. The numeric pad
+// gives its digits with `numLock`, its navigation keys without. Left and
+// right Shift, Ctrl and Alt give their sided keys (160-165).
+int VirtualKeyFromScancode(int scancode, bool numLock);
 
 } // namespace tsukimi::platform

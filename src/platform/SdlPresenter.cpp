@@ -1,9 +1,12 @@
 #include "platform/SdlPresenter.h"
 
 #include "platform/SdlWindow.h"
+#include "platform/X11Desktop.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <cmath>
 #include <string>
 
 namespace tsukimi::platform {
@@ -17,7 +20,9 @@ Uint32 SdlFormat(SurfaceFormat format)
     case SurfaceFormat::Rgb888: return SDL_PIXELFORMAT_RGB24;
     case SurfaceFormat::Rgb565: return SDL_PIXELFORMAT_RGB565;
     case SurfaceFormat::Rgb555: return SDL_PIXELFORMAT_RGB555;
-    default: return SDL_PIXELFORMAT_RGB888; // XRGB8888: alpha is not uploaded
+    // The frame's 0xAARRGGBB words as they are, the top byte unused: the
+    // format of the software output, so the copy to it is a plain one.
+    default: return SDL_PIXELFORMAT_RGB888;
     }
 }
 
@@ -68,6 +73,13 @@ void SdlPresenter::Note(const std::string& what)
 bool SdlPresenter::CreateRenderer()
 {
     renderer_ = SDL_CreateRenderer(window_.Handle(), -1, SDL_RENDERER_ACCELERATED);
+    // Without a graphics device the window's own surface is the output: a
+    // software renderer would copy every frame once more.
+    if (renderer_ == nullptr && SDL_GetWindowSurface(window_.Handle()) != nullptr) {
+        windowSurface_ = surfaceOnly_ = true;
+        forceNext_ = true;
+        return true;
+    }
     if (renderer_ == nullptr)
         renderer_ = SDL_CreateRenderer(window_.Handle(), -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) {
@@ -121,6 +133,7 @@ bool SdlPresenter::EnsureTexture(int width, int height)
     }
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    linear_ = false;
     textureWidth_ = width;
     textureHeight_ = height;
     return true;
@@ -133,7 +146,7 @@ bool SdlPresenter::Upload(const PresentRequest& request, bool force)
     const int width = std::min(frame.width, textureWidth_);
     const int height = std::min(frame.height, textureHeight_);
     const size_t pitch = static_cast<size_t>(width) * static_cast<size_t>(BytesPerPixel(format_));
-    const bool direct = format_ == SurfaceFormat::Xrgb8888 && !request.halfLine;
+    const bool direct = format_ == SurfaceFormat::Xrgb8888;
     if (!direct)
         shadow_.resize(pitch * static_cast<size_t>(height));
     int y = 0;
@@ -146,9 +159,17 @@ bool SdlPresenter::Upload(const PresentRequest& request, bool force)
         while (end < height && (RowsIn(request, end, force) || (request.halfLine && RowsIn(request, end ^ 1, force))))
             ++end;
         const SDL_Rect rect{0, y, width, end - y};
-        int result;
-        if (direct) {
-            // The texture ignores the alpha byte: the rows go up as they are.
+        int result = 0;
+        if (direct && request.halfLine) {
+            // Rows of the other parity keep what the texture has.
+            for (int row = y; row < end && result == 0; ++row) {
+                const SDL_Rect line{0, row, width, 1};
+                if (RowsIn(request, row, force))
+                    result = SDL_UpdateTexture(texture_, &line, frame.pixels + static_cast<size_t>(row) * frame.stride,
+                                               frame.stride * 4);
+            }
+        } else if (direct) {
+            // The texture takes the frame's words: the rows go up as they are.
             result = SDL_UpdateTexture(texture_, &rect, frame.pixels + static_cast<size_t>(y) * frame.stride,
                                        frame.stride * 4);
         } else {
@@ -168,15 +189,25 @@ bool SdlPresenter::Upload(const PresentRequest& request, bool force)
     return true;
 }
 
+ClientPlacement SdlPresenter::Placement(Size windowClient)
+{
+    if (emulated_.width <= 0)
+        return ClientPlacement{windowClient};
+    return FitClient(emulated_, windowClient, FullScreenSettings().integerScale);
+}
+
 SDL_Rect SdlPresenter::OutputRect(const Rect& dest)
 {
     int cw = 0, ch = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(window_.Handle(), &cw, &ch);
-    if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || cw <= 0 || ch <= 0 || (ow == cw && oh == ch))
-        return SDL_Rect{dest.left, dest.top, dest.Width(), dest.Height()};
-    const auto sx = [&](int v) { return static_cast<int>(static_cast<int64_t>(v) * ow / cw); };
-    const auto sy = [&](int v) { return static_cast<int>(static_cast<int64_t>(v) * oh / ch); };
-    return SDL_Rect{sx(dest.left), sy(dest.top), sx(dest.right) - sx(dest.left), sy(dest.bottom) - sy(dest.top)};
+    // The window's surface has the window's size; a renderer's output may
+    // be larger (HiDPI).
+    if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0) {
+        ow = cw;
+        oh = ch;
+    }
+    const Rect r = OutputPixels(dest, Placement({cw, ch}), {cw, ch}, {ow, oh});
+    return SDL_Rect{r.left, r.top, r.Width(), r.Height()};
 }
 
 bool SdlPresenter::Present(const PresentRequest& request)
@@ -190,16 +221,31 @@ bool SdlPresenter::Present(const PresentRequest& request)
         return false;
     if (!EnsureTexture(frame.width, frame.height))
         return false;
-    const bool force = request.force || forceNext_;
+    const SDL_Rect target = OutputRect(request.dest);
+    const Size output = OutputSize();
+    // A new place or output size (a resized window, a mode switch) shows
+    // everything again, bars included.
+    const bool moved = target.x != lastTarget_.x || target.y != lastTarget_.y || target.w != lastTarget_.w ||
+                       target.h != lastTarget_.h || !(output == lastOutput_);
+    const bool force = request.force || forceNext_ || moved;
     // Nothing changed and nothing forced: the window still shows the frame.
     if (!force && !AnyBand(request) && !capture_)
         return true;
     if (!Upload(request, force))
         return false;
     forceNext_ = false;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    const SDL_Rect target = OutputRect(request.dest);
+    lastTarget_ = target;
+    lastOutput_ = output;
+    const bool linear = LinearScaling(FullScreenSettings().filter, {textureWidth_, textureHeight_}, {target.w, target.h});
+    if (linear != linear_) {
+        SDL_SetTextureScaleMode(texture_, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        linear_ = linear;
+    }
+    // The bars are cleared only when there are bars.
+    if (target.x > 0 || target.y > 0 || target.x + target.w < output.width || target.y + target.h < output.height) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
     const SDL_Rect source{0, 0, textureWidth_, textureHeight_};
     bool copied = true;
     if (target.w > 0 && target.h > 0 && SDL_RenderCopy(renderer_, texture_, &source, &target) != 0) {
@@ -218,6 +264,31 @@ bool SdlPresenter::Present(const PresentRequest& request)
     return copied;
 }
 
+namespace {
+
+// Black in the strips of `surface` around `target`.
+void FillBars(SDL_Surface* surface, const SDL_Rect& target)
+{
+    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    const int right = target.x + target.w, bottom = target.y + target.h;
+    const SDL_Rect bars[] = {
+        {0, 0, surface->w, std::max(target.y, 0)},
+        {0, bottom, surface->w, std::max(surface->h - bottom, 0)},
+        {0, target.y, std::max(target.x, 0), target.h},
+        {right, target.y, std::max(surface->w - right, 0), target.h},
+    };
+    for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0)
+            SDL_FillRect(surface, &bar, black);
+}
+
+bool Inside(const SDL_Rect& r, const SDL_Surface* surface)
+{
+    return r.x >= 0 && r.y >= 0 && r.x + r.w <= surface->w && r.y + r.h <= surface->h;
+}
+
+} // namespace
+
 bool SdlPresenter::PresentToWindowSurface(const PresentRequest& request)
 {
     SDL_Surface* surface = SDL_GetWindowSurface(window_.Handle());
@@ -226,52 +297,90 @@ bool SdlPresenter::PresentToWindowSurface(const PresentRequest& request)
         return false;
     }
     const FrameView& frame = request.frame;
-    const Rect& dest = request.dest;
-    const bool sameSize = dest.Width() == frame.width && dest.Height() == frame.height;
+    const SDL_Rect target = OutputRect(request.dest);
+    const Size output{surface->w, surface->h};
+    const bool sameSize = target.w == frame.width && target.h == frame.height;
+    const bool moved = target.x != lastTarget_.x || target.y != lastTarget_.y || target.w != lastTarget_.w ||
+                       target.h != lastTarget_.h || !(output == lastOutput_);
     int changed = 0;
     const int bands = std::max(request.bandCount, 0);
     for (int b = 0; b < bands; ++b)
         changed += request.bandRedraws && request.bandRedraws[b] > 0;
-    const bool force = request.force || forceNext_;
-    if (!force && changed == 0)
+    const bool force = request.force || forceNext_ || moved;
+    if (!force && changed == 0 && !capture_)
         return true;
-    if (SDL_MUSTLOCK(surface))
-        SDL_LockSurface(surface);
+    lastTarget_ = target;
+    lastOutput_ = output;
     std::vector<SDL_Rect> rects;
-    if (force)
-        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (force) {
+        FillBars(surface, target);
+        rects.push_back(SDL_Rect{0, 0, surface->w, surface->h});
+    }
     const bool all = force || !sameSize || changed * 2 >= bands;
-    const SDL_Rect target{dest.left, dest.top, dest.Width(), dest.Height()};
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(frame.pixels), frame.width,
-                                                             frame.height, 32, frame.stride * 4,
-                                                             SDL_PIXELFORMAT_RGB888);
-    if (SDL_MUSTLOCK(surface))
-        SDL_UnlockSurface(surface);
-    if (!source) {
-        Fail("バックバッファの作成に失敗しました");
-        return false;
-    }
-    if (all) {
-        SDL_Rect to = target;
-        if (sameSize)
-            SDL_BlitSurface(source, nullptr, surface, &to);
-        else
-            SDL_BlitScaled(source, nullptr, surface, &to);
-        rects.push_back(force ? SDL_Rect{0, 0, surface->w, surface->h} : target);
+    const int bandHeight = std::max(request.bandHeight, 1);
+    if (sameSize && surface->format->format == SDL_PIXELFORMAT_RGB888 && Inside(target, surface)) {
+        // The frame's words are the surface's pixels: one copy of the rows.
+        if (SDL_MUSTLOCK(surface))
+            SDL_LockSurface(surface);
+        auto* base = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(target.y) * surface->pitch +
+                     static_cast<size_t>(target.x) * 4;
+        for (int y = 0; y < frame.height; ++y)
+            if (RowsIn(request, y, all))
+                std::memcpy(base + static_cast<size_t>(y) * surface->pitch,
+                            frame.pixels + static_cast<size_t>(y) * frame.stride, static_cast<size_t>(frame.width) * 4);
+        if (SDL_MUSTLOCK(surface))
+            SDL_UnlockSurface(surface);
+        if (!force && all)
+            rects.push_back(target);
+        for (int b = 0; !all && b < bands; ++b)
+            if (request.bandRedraws[b])
+                rects.push_back(SDL_Rect{target.x, target.y + b * bandHeight, target.w,
+                                         std::min(bandHeight, frame.height - b * bandHeight)});
     } else {
-        const int bandHeight = std::max(request.bandHeight, 1);
-        for (int b = 0; b < bands; ++b) {
-            if (!request.bandRedraws[b])
-                continue;
-            SDL_Rect from{0, b * bandHeight, frame.width, std::min(bandHeight, frame.height - b * bandHeight)};
-            SDL_Rect to{dest.left, dest.top + from.y, from.w, from.h};
-            SDL_BlitSurface(source, &from, surface, &to);
-            rects.push_back(to);
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(frame.pixels), frame.width,
+                                                                 frame.height, 32, frame.stride * 4,
+                                                                 SDL_PIXELFORMAT_RGB888);
+        if (!source) {
+            Fail("バックバッファの作成に失敗しました");
+            return false;
         }
+        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+        if (all) {
+            SDL_Rect to = target;
+            const bool linear =
+                LinearScaling(FullScreenSettings().filter, {frame.width, frame.height}, {target.w, target.h});
+            if (sameSize)
+                SDL_BlitSurface(source, nullptr, surface, &to);
+            else if (!linear || !Inside(target, surface) || SDL_SoftStretchLinear(source, nullptr, surface, &to) != 0)
+                SDL_BlitScaled(source, nullptr, surface, &to);
+            if (!force)
+                rects.push_back(target);
+        } else {
+            for (int b = 0; b < bands; ++b) {
+                if (!request.bandRedraws[b])
+                    continue;
+                SDL_Rect from{0, b * bandHeight, frame.width, std::min(bandHeight, frame.height - b * bandHeight)};
+                SDL_Rect to{target.x, target.y + from.y, from.w, from.h};
+                SDL_BlitSurface(source, &from, surface, &to);
+                rects.push_back(to);
+            }
+        }
+        SDL_FreeSurface(source);
     }
-    SDL_FreeSurface(source);
+    if (capture_)
+        CaptureSurface(surface);
     forceNext_ = false;
     return SDL_UpdateWindowSurfaceRects(window_.Handle(), rects.data(), static_cast<int>(rects.size())) == 0;
+}
+
+void SdlPresenter::CaptureSurface(SDL_Surface* surface)
+{
+    capture_ = false;
+    capturedSize_ = {surface->w, surface->h};
+    captured_.assign(static_cast<size_t>(surface->w) * surface->h, 0);
+    if (SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                          SDL_PIXELFORMAT_RGB888, captured_.data(), surface->w * 4) != 0)
+        captured_.clear();
 }
 
 void SdlPresenter::Clear()
@@ -299,6 +408,11 @@ void SdlPresenter::SetVSync(bool on)
 
 std::vector<DisplayMode> SdlPresenter::Modes()
 {
+    return WithEmulatedModes(DisplayModes());
+}
+
+std::vector<DisplayMode> SdlPresenter::DisplayModes()
+{
     std::vector<DisplayMode> modes;
     const int display = std::max(SDL_GetWindowDisplayIndex(window_.Handle()), 0);
     const int count = SDL_GetNumDisplayModes(display);
@@ -325,6 +439,7 @@ bool SdlPresenter::EnterWindowed(int width, int height)
     SDL_SetWindowFullscreen(window_.Handle(), 0);
     SDL_SetWindowBordered(window_.Handle(), SDL_TRUE);
     SDL_SetWindowSize(window_.Handle(), width, height);
+    BackToWindowed();
     if (format_ != SurfaceFormat::Xrgb8888) {
         format_ = SurfaceFormat::Xrgb8888;
         DropTexture();
@@ -340,15 +455,36 @@ bool SdlPresenter::EnterFullScreen(int width, int height, int depth)
     Note("フルスクリーンで初期化を開始します");
     if (!HasMode(width, height, 0, depth))
         return false;
-    SDL_DisplayMode wanted{}, closest{};
-    wanted.w = width;
-    wanted.h = height;
-    const int display = std::max(SDL_GetWindowDisplayIndex(window_.Handle()), 0);
-    if (!SDL_GetClosestDisplayMode(display, &wanted, &closest) || SDL_SetWindowDisplayMode(window_.Handle(), &closest) != 0 ||
-        SDL_SetWindowFullscreen(window_.Handle(), SDL_WINDOW_FULLSCREEN) != 0) {
-        Fail(("画面モード" + std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth) + "の初期化に失敗しました").c_str());
-        return false;
+    const auto real = DisplayModes();
+    const bool change = FullScreenSettings().realModeChanges &&
+                        std::any_of(real.begin(), real.end(), [&](const DisplayMode& m) {
+                            return m.width == width && m.height == height;
+                        });
+    const std::string failure =
+        "画面モード" + std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth) + "の初期化に失敗しました";
+    LeaveWindowed();
+    if (change) {
+        SDL_DisplayMode wanted{}, closest{};
+        wanted.w = width;
+        wanted.h = height;
+        const int display = std::max(SDL_GetWindowDisplayIndex(window_.Handle()), 0);
+        if (!SDL_GetClosestDisplayMode(display, &wanted, &closest) ||
+            SDL_SetWindowDisplayMode(window_.Handle(), &closest) != 0 ||
+            SDL_SetWindowFullscreen(window_.Handle(), SDL_WINDOW_FULLSCREEN) != 0) {
+            Fail(failure.c_str());
+            return false;
+        }
+        emulated_ = {};
+    } else {
+        // The display keeps its mode: the desktop of the display the window
+        // is on is covered and the mode's area scaled into it.
+        if (!CoverDesktop()) {
+            Fail(failure.c_str());
+            return false;
+        }
+        emulated_ = {width, height};
     }
+    inFullScreen_ = true;
     format_ = FormatForDepth(depth);
     DropTexture();
     forceNext_ = true;
@@ -357,14 +493,49 @@ bool SdlPresenter::EnterFullScreen(int width, int height, int depth)
 
 bool SdlPresenter::EnterDesktopFullScreen()
 {
-    if (SDL_SetWindowFullscreen(window_.Handle(), SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    LeaveWindowed();
+    if (!CoverDesktop()) {
         Fail("フルスクリーンでの初期化に失敗しました");
         return false;
     }
+    emulated_ = {};
+    inFullScreen_ = true;
     format_ = SurfaceFormat::Xrgb8888;
     DropTexture();
     forceNext_ = true;
     return true;
+}
+
+bool SdlPresenter::CoverDesktop()
+{
+    SDL_Window* window = window_.Handle();
+    if (DesktopHasWindowManager(window))
+        return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    // Nobody acts on a full-screen request: the window itself loses its
+    // border and covers the bounds of the display it is on.
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &bounds) != 0)
+        return false;
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, bounds.x, bounds.y);
+    SDL_SetWindowSize(window, bounds.w, bounds.h);
+    return true;
+}
+
+void SdlPresenter::LeaveWindowed()
+{
+    if (inFullScreen_)
+        return;
+    SDL_GetWindowPosition(window_.Handle(), &windowedX_, &windowedY_);
+    windowedPlaceKnown_ = true;
+}
+
+void SdlPresenter::BackToWindowed()
+{
+    if (inFullScreen_ && windowedPlaceKnown_)
+        SDL_SetWindowPosition(window_.Handle(), windowedX_, windowedY_);
+    inFullScreen_ = false;
+    emulated_ = {};
 }
 
 void SdlPresenter::SetAlwaysOnTop(bool on)
@@ -374,7 +545,7 @@ void SdlPresenter::SetAlwaysOnTop(bool on)
 
 void SdlPresenter::SetWindowSurfaceMode(bool on)
 {
-    if (on == windowSurface_)
+    if (on == windowSurface_ || surfaceOnly_)
         return;
     // The window's surface and a renderer cannot share one window.
     windowSurface_ = on;

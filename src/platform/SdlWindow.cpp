@@ -3,6 +3,7 @@
 #include "platform/SdlKeys.h"
 #include "platform/TextCodec.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace tsukimi::platform {
@@ -21,6 +22,9 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(std::string* error)
         SDL_Quit();
         return nullptr;
     }
+    // Controllers are a welcome extra: without them the game still runs.
+    // SDL adds the mappings of SDL_GAMECONTROLLERCONFIG to its own.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_DisableScreenSaver();
     SDL_StopTextInput(); // keys only; no input method in the way
     return std::unique_ptr<SdlWindow>(new SdlWindow(window));
@@ -35,6 +39,7 @@ SdlWindow::SdlWindow(SDL_Window* window) : window_(window)
 
 SdlWindow::~SdlWindow()
 {
+    for (SDL_GameController* controller : controllers_) SDL_GameControllerClose(controller);
     SDL_DestroyWindow(window_);
     SDL_EnableScreenSaver();
     SDL_Quit();
@@ -121,6 +126,7 @@ bool SdlWindow::TakeRenderReset()
 std::vector<Event> SdlWindow::PollEvents()
 {
     std::vector<Event> events;
+    events.swap(injected_);
     SDL_Event in;
     while (SDL_PollEvent(&in))
         Translate(in, events);
@@ -139,44 +145,14 @@ void SdlWindow::Translate(const SDL_Event& in, std::vector<Event>& out)
     case SDL_WINDOWEVENT:
         if (in.window.windowID == SDL_GetWindowID(window_)) TranslateWindowEvent(in.window, out);
         return;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        event.kind = in.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp;
-        event.key = VirtualKeyFromSdl(in.key.keysym.sym);
-        if (event.key == 0) return;
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        event.kind = in.type == SDL_MOUSEBUTTONDOWN ? EventKind::MouseDown : EventKind::MouseUp;
-        if (in.button.button == SDL_BUTTON_LEFT)
-            event.button = MouseButton::Left;
-        else if (in.button.button == SDL_BUTTON_RIGHT)
-            event.button = MouseButton::Right;
-        else if (in.button.button == SDL_BUTTON_MIDDLE)
-            event.button = MouseButton::Middle;
-        else
-            return;
-        event.x = in.button.x;
-        event.y = in.button.y;
-        break;
-    case SDL_MOUSEMOTION:
-        event.kind = EventKind::MouseMove;
-        event.x = in.motion.x;
-        event.y = in.motion.y;
-        break;
-    case SDL_MOUSEWHEEL:
-        event.kind = EventKind::Wheel;
-        event.wheel = in.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -in.wheel.y : in.wheel.y;
-        if (event.wheel == 0) return;
-        SDL_GetMouseState(&event.x, &event.y);
-        break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
         renderReset_ = true;
         event.kind = EventKind::Expose;
         break;
     default:
-        return;
+        if (!TranslateInput(in, event)) return;
+        break;
     }
     out.push_back(event);
 }
@@ -190,6 +166,7 @@ void SdlWindow::TranslateWindowEvent(const SDL_WindowEvent& in, std::vector<Even
         break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
         event.kind = EventKind::Expose;
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
@@ -209,6 +186,138 @@ void SdlWindow::TranslateWindowEvent(const SDL_WindowEvent& in, std::vector<Even
         return;
     }
     out.push_back(event);
+}
+
+} // namespace tsukimi::platform
+
+namespace tsukimi::platform {
+
+void SdlWindow::ShowCursor(bool show)
+{
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlWindow::WarpMouse(int x, int y)
+{
+    SDL_WarpMouseInWindow(window_, x, y);
+    pointer_ = {x, y};
+    warp_ = pointer_;
+}
+
+void SdlWindow::InjectInput(Event event)
+{
+    event.injected = true;
+    injected_.push_back(event);
+}
+
+bool SdlWindow::TranslateInput(const SDL_Event& in, Event& event)
+{
+    switch (in.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        // The engine times its own key repeat.
+        if (in.key.repeat != 0) return false;
+        event.kind = in.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp;
+        event.key = VirtualKeyFromScancode(in.key.keysym.scancode, (in.key.keysym.mod & KMOD_NUM) != 0);
+        return event.key != 0;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const bool down = in.type == SDL_MOUSEBUTTONDOWN;
+        pointer_ = {in.button.x, in.button.y};
+        event.x = in.button.x;
+        event.y = in.button.y;
+        if (in.button.button == SDL_BUTTON_X1 || in.button.button == SDL_BUTTON_X2) {
+            // The side buttons are the extra mouse keys 5 and 6.
+            event.kind = down ? EventKind::KeyDown : EventKind::KeyUp;
+            event.key = in.button.button == SDL_BUTTON_X1 ? 5 : 6;
+            return true;
+        }
+        event.kind = down ? EventKind::MouseDown : EventKind::MouseUp;
+        if (in.button.button == SDL_BUTTON_LEFT) event.button = MouseButton::Left;
+        else if (in.button.button == SDL_BUTTON_RIGHT) event.button = MouseButton::Right;
+        else if (in.button.button == SDL_BUTTON_MIDDLE) event.button = MouseButton::Middle;
+        else return false;
+        return true;
+    }
+    case SDL_MOUSEMOTION: {
+        // Outside the client area (a drag leaving the window) the last
+        // position inside holds.
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window_, &width, &height);
+        if (in.motion.x < 0 || in.motion.y < 0 || in.motion.x >= width || in.motion.y >= height)
+            return false;
+        pointer_ = {in.motion.x, in.motion.y};
+        event.kind = EventKind::MouseMove;
+        event.x = in.motion.x;
+        event.y = in.motion.y;
+        // Reports of the pointer at the warp's place are the engine's; the
+        // first move elsewhere is the player's again.
+        event.injected = warp_ == pointer_;
+        if (!event.injected) warp_.reset();
+        return true;
+    }
+    case SDL_MOUSEWHEEL:
+        return TranslateWheel(in.wheel, event);
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        if (in.cbutton.button >= PadButtonCount) return false;
+        event.kind = in.type == SDL_CONTROLLERBUTTONDOWN ? EventKind::KeyDown : EventKind::KeyUp;
+        event.key = PadFirstKey + in.cbutton.button;
+        return true;
+    case SDL_CONTROLLERDEVICEADDED:
+        OpenController(in.cdevice.which);
+        return false;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        CloseController(in.cdevice.which);
+        return false;
+    default:
+        return false;
+    }
+}
+
+// 120 per notch, positive away from the user; fractions of a unit (fine
+// wheels, touch pads) add up over events.
+bool SdlWindow::TranslateWheel(const SDL_MouseWheelEvent& in, Event& event)
+{
+    const double notches = in.direction == SDL_MOUSEWHEEL_FLIPPED ? -in.preciseY : in.preciseY;
+    wheelRemainder_ += notches * WheelNotch;
+    const double whole = wheelRemainder_ >= 0 ? std::floor(wheelRemainder_) : std::ceil(wheelRemainder_);
+    wheelRemainder_ -= whole;
+    if (whole == 0 || !(std::fabs(whole) < 1e9)) {
+        if (!(std::fabs(wheelRemainder_) < 1e9)) wheelRemainder_ = 0;
+        return false;
+    }
+    event.kind = EventKind::Wheel;
+    event.wheel = static_cast<int>(whole);
+    event.x = pointer_.x;
+    event.y = pointer_.y;
+    return true;
+}
+
+void SdlWindow::OpenController(int deviceIndex)
+{
+    if (!SDL_IsGameController(deviceIndex)) return;
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (!controller) return;
+    // A device reported twice is opened once.
+    for (SDL_GameController* open : controllers_) {
+        if (open == controller) {
+            SDL_GameControllerClose(controller);
+            return;
+        }
+    }
+    controllers_.push_back(controller);
+}
+
+void SdlWindow::CloseController(SDL_JoystickID id)
+{
+    for (auto it = controllers_.begin(); it != controllers_.end(); ++it) {
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == id) {
+            SDL_GameControllerClose(*it);
+            controllers_.erase(it);
+            return;
+        }
+    }
 }
 
 } // namespace tsukimi::platform

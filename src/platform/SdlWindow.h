@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tsukimi::platform {
@@ -32,6 +33,9 @@ public:
     bool IsActive() override;
     std::vector<Event> PollEvents() override;
     void SetIcon(const uint32_t* pixels, int width, int height) override;
+    void ShowCursor(bool show) override;
+    void WarpMouse(int x, int y) override;
+    void InjectInput(Event event) override;
 
     SDL_Window* Handle() const { return window_; }
     // True once after the renderer's textures were lost (seen while polling).
@@ -41,6 +45,11 @@ private:
     explicit SdlWindow(SDL_Window* window);
     void Translate(const SDL_Event& in, std::vector<Event>& out);
     void TranslateWindowEvent(const SDL_WindowEvent& in, std::vector<Event>& out);
+    // Input events: keys by scancode, wheel, pointer, controllers.
+    bool TranslateInput(const SDL_Event& in, Event& event);
+    bool TranslateWheel(const SDL_MouseWheelEvent& in, Event& event);
+    void OpenController(int deviceIndex);
+    void CloseController(SDL_JoystickID id);
 
     SDL_Window* window_;
     bool focusless_; // video driver without input focus (the dummy driver)
@@ -48,6 +57,16 @@ private:
     bool minimised_ = false;
     bool focused_ = false;
     bool renderReset_ = false;
+    // Input the engine sent itself, delivered at the next poll.
+    std::vector<Event> injected_;
+    // The last pointer position inside the client area.
+    Point pointer_;
+    // Where the engine last moved the pointer: the motion SDL reports for
+    // it is the engine's, not the player's.
+    std::optional<Point> warp_;
+    // Wheel movement below one unit, kept for the next event.
+    double wheelRemainder_ = 0;
+    std::vector<SDL_GameController*> controllers_;
 };
 
 } // namespace tsukimi::platform

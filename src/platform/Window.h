@@ -36,6 +36,13 @@ public:
         (void)width;
         (void)height;
     }
+    // The system cursor over the client area: shown or hidden.
+    virtual void ShowCursor(bool show) = 0;
+    // Moves the pointer to client pixels (x, y).
+    virtual void WarpMouse(int x, int y) = 0;
+    // An input event the engine makes itself (a sent key), marked injected;
+    // the next PollEvents delivers it ahead of the events that came since.
+    virtual void InjectInput(Event event) = 0;
 };
 
 // Records what was asked of it; active once shown; events come from Inject.
@@ -62,13 +69,36 @@ public:
     }
 
     void SetIcon(const uint32_t*, int width, int height) override { icon_ = {width, height}; }
+    void ShowCursor(bool show) override
+    {
+        cursorShown_ = show;
+        ++cursorChanges_;
+    }
+    // The pointer moves at once; the warp is recorded.
+    void WarpMouse(int x, int y) override
+    {
+        pointer_ = {x, y};
+        warps_.push_back(pointer_);
+    }
+    void InjectInput(Event event) override
+    {
+        event.injected = true;
+        queue_.push_back(event);
+        ++injectedCount_;
+    }
 
+    // An event of the player.
     void Inject(const Event& event) { queue_.push_back(event); }
     Size IconSize() const { return icon_; }
     void SetFocused(bool focused) { focused_ = focused; }
     const std::string& Caption() const { return caption_; }
     int Left() const { return left_; }
     int Top() const { return top_; }
+    bool CursorShown() const { return cursorShown_; }
+    int CursorChanges() const { return cursorChanges_; }
+    Point Pointer() const { return pointer_; }
+    const std::vector<Point>& Warps() const { return warps_; }
+    int InjectedCount() const { return injectedCount_; }
 
 private:
     Size desktop_;
@@ -80,6 +110,11 @@ private:
     bool focused_ = true;
     std::vector<Event> queue_;
     Size icon_;
+    bool cursorShown_ = true;
+    int cursorChanges_ = 0;
+    Point pointer_;
+    std::vector<Point> warps_;
+    int injectedCount_ = 0;
 };
 
 } // namespace tsukimi::platform

@@ -278,21 +278,6 @@ void SkipGraphics(TMemoryStream& stream)
     }
 }
 
-// --- Key map ------------------------------------------------------------------------------
-
-constexpr size_t MinKeyEntrySize = 4 + 4 * 2; // code and four empty strings
-
-void SkipKeyMap(TMemoryStream& stream)
-{
-    stream.ReadU8(); // disabled flag
-    const uint32_t count = stream.ReadU32();
-    if (count > stream.Remaining() / MinKeyEntrySize) Malformed("key map: bad count");
-    for (uint32_t i = 0; i < count; ++i) {
-        stream.ReadU32(); // key code
-        SkipStrings(stream, 4);
-    }
-}
-
 // --- Camera -------------------------------------------------------------------------------
 
 constexpr size_t CameraRecordSize = 161;
@@ -421,17 +406,6 @@ void WriteResetGraphicsState(TMemoryStream& stream)
 bool SkipGraphicsState(TMemoryStream& stream)
 {
     return Guarded(stream, SkipGraphics);
-}
-
-void WriteResetKeyMapState(TMemoryStream& stream)
-{
-    stream.WriteU8(0);  // enabled
-    stream.WriteU32(0); // no entries
-}
-
-bool SkipKeyMapState(TMemoryStream& stream)
-{
-    return Guarded(stream, SkipKeyMap);
 }
 
 void WriteResetCameraState(TMemoryStream& stream)

@@ -49,10 +49,6 @@
 //   JPEG bytes. Reset: no transition, no image (without a back buffer to
 //   capture none is written; a loader then shows black).
 //
-// Key map (reset: 5 bytes)
-//   disabled flag u8, entry count u32, then per entry: key code u32 and four
-//   strings (action, event text, event target, comment).
-//
 // Camera (reset: 161 bytes; fixed size)
 //   current, start and target x and y, elapsed, duration, easing type u8,
 //   zooms (1/1000) current, start, target for x and y, angles (1/1000 turn)
@@ -82,7 +78,6 @@ inline constexpr size_t ResetBacklogStateSize = 5640;
 inline constexpr size_t ResetSoundStateSize = 25118;
 inline constexpr size_t ResetImageElementStateSize = 5384;
 inline constexpr size_t ResetGraphicsStateSize = 7593;
-inline constexpr size_t ResetKeyMapStateSize = 5;
 inline constexpr size_t ResetCameraStateSize = 161;
 inline constexpr size_t ResetMovieStateSize = 424;
 inline constexpr size_t ResetTextInputStateSize = 50;
@@ -99,9 +94,6 @@ bool SkipImageElementState(TMemoryStream& stream);
 
 void WriteResetGraphicsState(TMemoryStream& stream);
 bool SkipGraphicsState(TMemoryStream& stream);
-
-void WriteResetKeyMapState(TMemoryStream& stream);
-bool SkipKeyMapState(TMemoryStream& stream);
 
 void WriteResetCameraState(TMemoryStream& stream);
 bool SkipCameraState(TMemoryStream& stream);

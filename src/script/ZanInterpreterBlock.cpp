@@ -42,8 +42,8 @@ void TZanInterpreterBlock::Write(TMemoryStream& stream) const
     stream.WriteU8(SceneReturnEnabled);
     stream.WriteU8(InputMode);
     stream.WriteU32(Reserved927);
-    stream.WriteI32(ObjectParameter1);
-    stream.WriteI32(ObjectParameter2);
+    stream.WriteU32(InputMask);
+    stream.WriteU32(DrawMask);
     stream.WriteU32(ActOnPartner);
     stream.WriteU8(FrameEventLabelPresent);
     stream.WriteU8(FormatLevel);
@@ -72,8 +72,8 @@ bool TZanInterpreterBlock::Read(TMemoryStream& stream)
     b.SceneReturnEnabled = stream.ReadU8();
     b.InputMode = stream.ReadU8();
     b.Reserved927 = stream.ReadU32();
-    b.ObjectParameter1 = stream.ReadI32();
-    b.ObjectParameter2 = stream.ReadI32();
+    b.InputMask = stream.ReadU32();
+    b.DrawMask = stream.ReadU32();
     b.ActOnPartner = stream.ReadU32();
     b.FrameEventLabelPresent = stream.ReadU8();
     b.FormatLevel = stream.ReadU8();

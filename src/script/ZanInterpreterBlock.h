@@ -16,8 +16,9 @@
 //      925     1  SceneReturnEnabled
 //      926     1  InputMode
 //      927     4  Reserved927 (kept as held)
-//      931     4  ObjectParameter1
-//      935     4  ObjectParameter2
+//      931     4  InputMask: the interpreter's input mask, handed to the
+//                 objects each frame
+//      935     4  DrawMask: the interpreter's draw mask, likewise
 //      939     4  ActOnPartner
 //      943     1  FrameEventLabelPresent
 //      944     1  FormatLevel
@@ -59,8 +60,8 @@ struct TZanInterpreterBlock
     uint8_t SceneReturnEnabled = 0;
     uint8_t InputMode = 1;
     uint32_t Reserved927 = 0;
-    int32_t ObjectParameter1 = 0;
-    int32_t ObjectParameter2 = 0;
+    uint32_t InputMask = 0xFFFFFF;
+    uint32_t DrawMask = 0xFFFFFF;
     uint32_t ActOnPartner = 0;
     uint8_t FrameEventLabelPresent = 1;
     uint8_t FormatLevel = CurrentFormatLevel;

@@ -69,9 +69,7 @@ TZanScript::TZanScript(std::string name, TScriptSource* source, TZanScriptHost* 
     path_ = TZanPath(
         [source](std::string_view name) { return source && source->Exists(name); },
         [this] { return FolderOf(reader_.CurrentFileName()); },
-        [this](std::string_view name) {
-            if (services_.FileResolved) services_.FileResolved(name);
-        },
+        [this](std::string_view name) { FileResolved(name); },
         [this](std::string_view m) { Report(m); }, config.QuietPaths);
     if (config_.ScreenWidth > 0 && config_.ScreenHeight > 0) {
         pixels_.assign(static_cast<size_t>(config_.ScreenWidth) * static_cast<size_t>(config_.ScreenHeight),
@@ -270,7 +268,9 @@ bool TZanScript::Initialize(TZanScript* partner, TZanScriptServices services)
 {
     services_ = std::move(services);
     // Without a read-text log nobody needs to hear of each line.
-    if (!services_.ReadLog) reader_.OnLabelLine = nullptr;
+    reader_.OnLabelLine = nullptr;
+    if (services_.ReadLog)
+        reader_.OnLabelLine = [this](std::string_view key, int offset) { ReadLineLogged(key, offset); };
     if (services_.EnsureSaveFolder && !services_.EnsureSaveFolder()) return false;
     random_.Seed(MillisecondSeed());
     LoadSceneSkipOverlay();
@@ -304,6 +304,7 @@ void TZanScript::Reset()
     reader_.Clear();
     reader_.ClearReplacements();
     path_.Clear();
+    keyMap_.ClearKeys();
     thread_.Clear();
     thread_.AddNew().AddNew().BlockState = static_cast<uint8_t>(TBlockState::Call);
     PlayModeValue = 0;
@@ -313,6 +314,7 @@ void TZanScript::Reset()
     CustomMask = 0x0FFFFFFF;
     InputMask = DrawMask = 0xFFFFFF;
     SceneSkipActive = false;
+    UserClick = false;
     PauseFrames = DropNextTime = ExtraTime = Clock = 0;
     block_.Reset();
     fileLogFilter_ = {};
@@ -512,7 +514,7 @@ bool TZanScript::AllowsPlayMode(int mode) const
         if ((LockFlags & LockSkip) != 0) return false;
         const TScriptRoutine* routine = thread_.CurrentRoutine();
         if (routine && routine->WaitState == 9) return false;
-        return mode == 3 || CurrentLineRead();
+        return mode == 3 || HasRead();
     }
     default:
         return false;
@@ -577,18 +579,43 @@ TScriptPosition TZanScript::Position() const
 
 void TZanScript::ReadLineLogged(std::string_view labelKey, int lineOffset)
 {
-    TScriptReadLog* log = services_.ReadLog;
-    if (!log || log->Suppressed()) return;
-    if (log->RecordLine(labelKey, lineOffset) && PlayModeValue == 4) PlayModeValue = 0;
+    TLabelLog* log = services_.ReadLog;
+    if (!log || readLogSuppressed_) return;
+    // Skipping read text stops at the first line not read before.
+    if (log->RecordLine(labelKey, lineOffset) && PlayModeValue == 4) CancelPlayMode(true);
 }
 
-bool TZanScript::CurrentLineRead() const
+bool TZanScript::HasRead() const
 {
-    const TScriptReadLog* log = services_.ReadLog;
+    const TLabelLog* log = services_.ReadLog;
+    if (!log) return false;
+    const auto& labels = reader_.Labels();
     const int index = reader_.CurrentLabel();
-    if (!log || index < 0 || index >= static_cast<int>(reader_.Labels().size())) return false;
-    const TLabelData& label = reader_.Labels()[static_cast<size_t>(index)];
-    return log->IsRead(label.File + label.Name, reader_.LinesSinceLabel());
+    if (index >= 0 && index < static_cast<int>(labels.size())) {
+        const TLabelData& label = labels[static_cast<size_t>(index)];
+        return log->IsRead(label.File + label.Name, reader_.LinesSinceLabel());
+    }
+    // Between labels: the nearest routine whose first block holds a label.
+    for (int r = thread_.Count() - 1; r >= 0; --r) {
+        const TScriptRoutine& routine = *thread_.Item(r);
+        if (routine.Count() == 0 || routine.Item(0)->Label.empty()) continue;
+        const TScriptBlock& block = *routine.Item(0);
+        // The label's key as the reader gives it (its file may be an
+        // include); a label of another script file by the block's file.
+        const int found = reader_.FindLabel(block.Label);
+        const bool known = found >= 0 && found < static_cast<int>(labels.size()) &&
+                           SameTextLower(block.File, reader_.CurrentFileName()) == 0;
+        const std::string key = known ? labels[static_cast<size_t>(found)].File + labels[static_cast<size_t>(found)].Name
+                                      : block.File + block.Label;
+        return log->IsRead(key, block.LineOffset);
+    }
+    return false;
+}
+
+void TZanScript::FileResolved(std::string_view name)
+{
+    if (!services_.FileLog || fileLogFilter_.LoggingOff != 0) return;
+    CountFileUse(*services_.FileLog, fileLogFilter_.Patterns, name);
 }
 
 } // namespace tsukimi

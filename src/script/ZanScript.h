@@ -15,12 +15,14 @@
 #include "script/ZanCalculation.h"
 #include "script/ZanPath.h"
 #include "script/FileLogFilterBlock.h"
+#include "script/LabelLog.h"
 #include "script/SaveStreamHelpers.h"
 #include "script/ZanInterpreterBlock.h"
 #include "script/ZanReader.h"
 #include "script/ZanSaveData.h"
 #include "script/ZanStackSaveData.h"
 #include "script/ZanSystemDataFile.h"
+#include "script/ZanSystemKey.h"
 #include "script/ZanScriptInterface.h"
 
 #include <array>
@@ -60,13 +62,14 @@ struct TZanScriptConfig
 struct TZanScriptServices
 {
     TScriptInputSource* Input = nullptr;
-    TScriptReadLog* ReadLog = nullptr;
+    // The engine's two label logs, shared by both interpreters; the game
+    // thread keeps them in the system data.
+    TLabelLog* ReadLog = nullptr;
+    TLabelLog* FileLog = nullptr;
     // Makes sure "SaveData\" exists; false stops Initialize.
     std::function<bool()> EnsureSaveFolder;
     // The engine's reset hook, called first by Reset.
     std::function<void()> OnReset;
-    // A file name the path resolver found (the file log counts it).
-    std::function<void(std::string_view)> FileResolved;
     // Whether a file exists in the game's folder ("GameData\Movie\...").
     std::function<bool(std::string_view)> NativeFileExists;
     // The game folder, where "SaveData\" lives; null: nothing is saved.
@@ -132,6 +135,19 @@ public:
     TZanReader& Reader() { return reader_; }
     TZanCalculation& Calculation() { return calc_; }
     TZanPath& Path() { return path_; }
+    TZanSystemKey& KeyMap() { return keyMap_; }
+    const TZanSystemKey& KeyMap() const { return keyMap_; }
+    TLabelLog* ReadLog() const { return services_.ReadLog; }
+    TLabelLog* FileLog() const { return services_.FileLog; }
+    bool ReadLogLocked() const { return readLogSuppressed_; }
+    void SetReadLogLocked(bool locked) { readLogSuppressed_ = locked; }
+    // The file log's lock and patterns (LoggingOff is the lock).
+    TFileLogFilterBlock& FileLogFilter() { return fileLogFilter_; }
+    // Whether the current position is in the read-text log.
+    bool HasRead() const;
+    // A file the path resolver found: counted in the file log unless its
+    // lock is set.
+    void FileResolved(std::string_view name);
     TScriptObjects* Objects() const { return objects_; }
 
     // --- What object command handlers use (TObjectCommandContext).
@@ -218,6 +234,7 @@ public:
     std::string CurrentLabel() const override { return reader_.CurrentLabelName(); }
     TScriptPosition Position() const override;
     const uint8_t* BandRedraws(int& count) const override;
+    bool BindsPadKeys() const override { return keyMap_.BindsKeys(256, 270); }
 
     // State the engine and the system commands read and set.
     uint32_t ActOnPartner = 0;
@@ -240,6 +257,9 @@ public:
     uint32_t DrawMask = 0xFFFFFF;
     // A scene skip runs: the scene-skip overlay is all that is drawn.
     bool SceneSkipActive = false;
+    // Set by a click the player made (not an automatic advance), cleared by
+    // the next frame's input step.
+    bool UserClick = false;
 
 private:
     using TArguments = std::vector<std::string>;
@@ -300,7 +320,7 @@ private:
     void StepWaitState();
     void UpdateObjects(uint32_t elapsed);
     void ReadLineLogged(std::string_view labelKey, int lineOffset);
-    bool CurrentLineRead() const;
+    void Navigate(int action);
 
     // Command handlers; each returns true when it took the command.
     bool BlockCommand(uint32_t code, const TArguments& a);
@@ -352,6 +372,7 @@ private:
     TScriptThread thread_;
     TMTRandom random_;
     TZanPath path_;
+    TZanSystemKey keyMap_;
     TZanInterpreterBlock block_;
     TFileLogFilterBlock fileLogFilter_;
     TZanStackSaveData slots_;

@@ -121,6 +121,10 @@ public:
     virtual bool SceneReturnPossible() const { return false; }
     virtual void SceneReturn() {}
 
+    // Whether the key map binds a game-controller button (key indices
+    // 256-270); when not, the controller stands for keys.
+    virtual bool BindsPadKeys() const { return false; }
+
     // Around a screen-mode switch.
     virtual void ReleaseDisplayResources() {}
     virtual void RebuildDisplayResources() {}

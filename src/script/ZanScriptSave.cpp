@@ -37,6 +37,8 @@ void TZanScript::FillBlock()
     block_.CommandsPerFrame = CommandsPerFrame;
     for (size_t i = 0; i < block_.OldDescriptions.size(); ++i) block_.OldDescriptions[i] = descriptions_[i];
     block_.ActOnPartner = ActOnPartner;
+    block_.InputMask = InputMask;
+    block_.DrawMask = DrawMask;
     block_.MarkCurrentFormat();
 }
 
@@ -49,6 +51,8 @@ void TZanScript::TakeBlock()
     PlayModeValue = block_.PlayMode;
     CommandsPerFrame = block_.CommandsPerFrame;
     ActOnPartner = block_.ActOnPartner;
+    InputMask = block_.InputMask;
+    DrawMask = block_.DrawMask;
     block_.MusicSettings = block_.EffectiveMusicSettings();
 }
 
@@ -65,7 +69,7 @@ void TZanScript::WriteBody(TMemoryStream& out)
     WriteResetSoundState(out);
     for (auto& cursor : cursors_) cursor->SaveToStream(out);
     WriteResetGraphicsState(out);
-    WriteResetKeyMapState(out);
+    keyMap_.SaveToStream(out);
     WriteResetCameraState(out);
     WriteResetMovieState(out);
     WriteResetTextInputState(out);
@@ -87,7 +91,7 @@ bool TZanScript::ReadBodyElements(TMemoryStream& in)
     path_.LoadState(in);
     if (!SkipBacklogState(in) || !SkipSoundState(in)) return false;
     for (auto& cursor : cursors_) cursor->LoadFromStream(in);
-    if (!SkipGraphicsState(in) || !SkipKeyMapState(in) ||
+    if (!SkipGraphicsState(in) || !keyMap_.LoadFromStream(in) ||
         !SkipCameraState(in) || !SkipMovieState(in) || !SkipTextInputState(in))
         return false;
     if (!calc_.GameStore().LoadFromStream(in) || !calc_.LocalStore().LoadFromStream(in)) return false;
@@ -212,6 +216,13 @@ bool TZanScript::SaveSystemData(std::string_view file)
     TMemoryStream store;
     calc_.SystemStore().SaveToStream(store);
     payload.SystemStore = store.TakeBytes();
+    for (auto [log, section] : {std::pair{services_.FileLog, &payload.FileLog},
+                                std::pair{services_.ReadLog, &payload.ReadTextLog}}) {
+        if (!log) continue;
+        TMemoryStream bytes;
+        log->SaveToStream(bytes);
+        *section = bytes.TakeBytes();
+    }
     return systemData_->WriteToFile(*services_.Files, SavePath(file), payload);
 }
 
@@ -221,7 +232,17 @@ bool TZanScript::LoadSystemData(std::string_view file)
     const auto payload = systemData_->ReadFromFile(*services_.Files, SavePath(file));
     if (!payload) return false;
     TMemoryStream store(std::vector<uint8_t>(payload->SystemStore));
-    return calc_.SystemStore().LoadFromStream(store);
+    bool loaded = calc_.SystemStore().LoadFromStream(store);
+    // Each log section is read in its own form; one that does not load
+    // leaves that log as it was.
+    for (auto [log, section] : {std::pair{services_.FileLog, &payload->FileLog},
+                                std::pair{services_.ReadLog, &payload->ReadTextLog}}) {
+        if (!log) continue;
+        TMemoryStream bytes(section->data(), section->size());
+        loaded = log->LoadFromStream(bytes) && loaded;
+    }
+    if (!loaded) systemData_->MarkUnloadable(SavePath(file));
+    return loaded;
 }
 
 } // namespace tsukimi

@@ -66,8 +66,17 @@ void TZanScript::Tick(uint32_t elapsedMs, bool inputEnabled, bool runScript)
 void TZanScript::TakeInput(bool& inputEnabled)
 {
     if (clickCooldown_ > 0) --clickCooldown_;
+    UserClick = false;
     TInputAction action;
-    if (services_.Input) action = services_.Input->NextAction();
+    if (services_.Input) {
+        if (const TSystemKeyData* entry = keyMap_.PollAction(*services_.Input)) {
+            action.Number = InputActionNumber(entry->Action);
+            action.X = services_.Input->PointerX();
+            action.Y = services_.Input->PointerY();
+            action.Text = entry->EventText;
+            action.Target = entry->EventTarget;
+        }
+    }
     EventText = action.Text;
     EventTarget = action.Target;
     if (PlayModeValue == 1) inputEnabled = false;
@@ -109,6 +118,16 @@ void TZanScript::ApplyAction(const TInputAction& action)
         Advance(0, 0, false, 1);
         skipFlag_ = true;
         return;
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+    case 32:
+    case 33:
+        Navigate(action.Number);
+        return;
     case 34: {
         const auto mask = ParseScriptInt32(action.Target).value_or(0);
         if ((CustomMask & static_cast<uint32_t>(mask)) == 0) PostEvent(22, 0, action);
@@ -120,6 +139,16 @@ void TZanScript::ApplyAction(const TInputAction& action)
     for (const TEventAction& entry : EventActions) {
         if (entry.Number == action.Number) PostEvent(entry.Event, entry.Lock, action);
     }
+}
+
+// Keyboard navigation: the pointer moves to the clickable object the
+// action points at.
+void TZanScript::Navigate(int action)
+{
+    if (!objects_ || !services_.Input) return;
+    TScriptInputSource& input = *services_.Input;
+    int x = input.PointerX(), y = input.PointerY();
+    if (objects_->Navigate(action, x, y, x, y)) input.SetPointer(x, y);
 }
 
 void TZanScript::PostEvent(uint8_t event, uint16_t lock, const TInputAction& action)
@@ -262,7 +291,10 @@ void TZanScript::Advance(int x, int y, bool automatic, int kind)
     if (kind == 2) return;
     AutoCountdown = 0;
     clickCooldown_ = ClickCooldownFrames;
-    (void)automatic;
+    if (!automatic) {
+        UserClick = true;
+        SceneSkipActive = false;
+    }
     TScriptRoutine& routine = CurrentRoutine();
     switch (routine.WaitState) {
     case 2:

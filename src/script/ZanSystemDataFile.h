@@ -68,6 +68,9 @@ public:
     bool WriteToFile(platform::FileSystem& files, std::string_view name,
                      const TSystemDataPayload& payload);
 
+    // A file that read but whose contents did not all load: it is kept as
+    // the backup before the next WriteToFile of `name`, as an unreadable one.
+    void MarkUnloadable(std::string_view name) { pendingBackup_ = std::string(name); }
     // True between a failed load of an existing file and its backup.
     bool BackupPending() const { return !pendingBackup_.empty(); }
     uint32_t CodeKey() const { return codeKey_; }

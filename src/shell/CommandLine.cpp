@@ -1,6 +1,7 @@
 #include "shell/CommandLine.h"
 
 #include <charconv>
+#include <cmath>
 #include <sstream>
 
 namespace tsukimi {
@@ -22,6 +23,63 @@ bool ParseInt(const std::string& text, int& value)
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+// The mouse words of scripted input: which button, and whether the word
+// presses, releases or both ("move" only moves).
+struct TMouseWord
+{
+    std::string_view name;
+    platform::MouseButton button;
+    bool down, up, move;
+};
+
+constexpr TMouseWord MouseWords[] = {
+    {"click", platform::MouseButton::Left, true, true, false},
+    {"down", platform::MouseButton::Left, true, false, false},
+    {"up", platform::MouseButton::Left, false, true, false},
+    {"rclick", platform::MouseButton::Right, true, true, false},
+    {"rdown", platform::MouseButton::Right, true, false, false},
+    {"rup", platform::MouseButton::Right, false, true, false},
+    {"mclick", platform::MouseButton::Middle, true, true, false},
+    {"mdown", platform::MouseButton::Middle, true, false, false},
+    {"mup", platform::MouseButton::Middle, false, true, false},
+    {"move", platform::MouseButton::Left, true, false, true},
+};
+
+// The key and controller words: "key" presses and releases.
+struct TKeyWord
+{
+    std::string_view name;
+    bool pad, down, up;
+};
+
+constexpr TKeyWord KeyWords[] = {
+    {"key", false, true, true},  {"keydown", false, true, false}, {"keyup", false, false, true},
+    {"pad", true, true, true},   {"paddown", true, true, false},  {"padup", true, false, true},
+};
+
+const TMouseWord* FindMouseWord(std::string_view name)
+{
+    for (const TMouseWord& word : MouseWords)
+        if (word.name == name) return &word;
+    return nullptr;
+}
+
+const TKeyWord* FindKeyWord(std::string_view name)
+{
+    for (const TKeyWord& word : KeyWords)
+        if (word.name == name) return &word;
+    return nullptr;
+}
+
+// Notches of the wheel: a whole or decimal number.
+bool ParseNotches(const std::string& text, double& value)
+{
+    if (text.empty())
+        return false;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && std::fabs(value) < 1e6;
+}
+
 } // namespace
 
 const char* CommandLineUsage()
@@ -40,6 +98,8 @@ const char* CommandLineUsage()
            "                     write 'FRAME HASH' for every presented frame at exit\n"
            "                     (SHA-256 of the frame's opaque 0xAARRGGBB pixels)\n"
            "  --snapshot N:FILE  write frame N as PNG (may be given several times)\n"
+           "  --record-input FILE\n"
+           "                     write the player's input as an --input file at exit\n"
            "  --strict           the first script error ends the run (exit status 3)\n"
            "  --check            check the game's scripts without running them\n"
            "                     (exit status 0 clean, 1 problems found)\n"
@@ -98,6 +158,9 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
                 return fail("--snapshot needs FRAME:FILE");
             snapshot.File = text.substr(colon + 1);
             out.Snapshots.push_back(std::move(snapshot));
+        } else if (arg == "--record-input") {
+            if (!value(out.RecordInput) || out.RecordInput.empty())
+                return fail("--record-input needs a file name");
         } else if (arg == "--input") {
             if (!value(out.InputFile) || out.InputFile.empty())
                 return fail("--input needs a file name");
@@ -147,42 +210,45 @@ bool TScriptedInput::Parse(const std::string& text, std::string* error)
         auto point = [&](int& x, int& y) { return w.size() == 4 && ParseInt(w[2], x) && ParseInt(w[3], y); };
         Event e;
         int x = 0, y = 0;
-        if (name == "click" || name == "rclick" || name == "down" || name == "up" || name == "move") {
+        const TMouseWord* mouse = FindMouseWord(name);
+        if (mouse) {
             if (!point(x, y))
                 return fail(name + " needs X Y");
             e.x = x;
             e.y = y;
-            e.button = name == "rclick" ? MouseButton::Right : MouseButton::Left;
-            if (name == "move") {
-                e.kind = EventKind::MouseMove;
-                events_.emplace(frame, e);
-                continue;
-            }
-            if (name != "up") {
-                e.kind = EventKind::MouseDown;
+            e.button = mouse->button;
+            if (mouse->down) {
+                e.kind = mouse->move ? EventKind::MouseMove : EventKind::MouseDown;
                 events_.emplace(frame, e);
             }
-            if (name != "down") {
+            if (mouse->up) {
                 e.kind = EventKind::MouseUp;
                 events_.emplace(frame, e);
             }
         } else if (name == "wheel") {
-            if (w.size() != 3 || !ParseInt(w[2], e.wheel))
+            double notches = 0;
+            if (w.size() != 3 || !ParseNotches(w[2], notches))
                 return fail("wheel needs N");
+            e.wheel = static_cast<int>(std::lround(notches * platform::WheelNotch));
             e.kind = EventKind::Wheel;
-            events_.emplace(frame, e);
-        } else if (name == "key") {
+            if (e.wheel != 0)
+                events_.emplace(frame, e);
+        } else if (const TKeyWord* key = FindKeyWord(name)) {
             // Key names may contain spaces ("Left Shift").
             std::string keyName;
             for (size_t i = 2; i < w.size(); ++i)
                 keyName += (i > 2 ? " " : "") + w[i];
-            e.key = platform::VirtualKeyFromName(keyName);
+            e.key = key->pad ? platform::PadKeyFromName(keyName) : platform::VirtualKeyFromName(keyName);
             if (e.key == 0)
-                return fail("unknown key name '" + keyName + "'");
-            e.kind = EventKind::KeyDown;
-            events_.emplace(frame, e);
-            e.kind = EventKind::KeyUp;
-            events_.emplace(frame, e);
+                return fail(std::string(key->pad ? "unknown button name '" : "unknown key name '") + keyName + "'");
+            if (key->down) {
+                e.kind = EventKind::KeyDown;
+                events_.emplace(frame, e);
+            }
+            if (key->up) {
+                e.kind = EventKind::KeyUp;
+                events_.emplace(frame, e);
+            }
         } else if (name == "close") {
             e.kind = EventKind::Close;
             events_.emplace(frame, e);

@@ -2,7 +2,7 @@
 // The engine's own command line:
 //   tsukimi [--headless] [--frames N] [--screenshot FILE] [--input FILE]
 //           [--dump-vars FILE] [--frame-hashes FILE] [--snapshot N:FILE ...]
-//           [--strict] [GAME_DIR]
+//           [--record-input FILE] [--strict] [GAME_DIR]
 //   tsukimi --check [GAME_DIR]
 #include "platform/Events.h"
 #include "shell/FrameRecorder.h"
@@ -26,6 +26,8 @@ struct TCommandLine
     // Replay records: every presented frame's hash, and PNGs of chosen frames.
     std::string FrameHashes;
     std::vector<TSnapshotOption> Snapshots;
+    // The player's input of the run, written as a scripted-input file.
+    std::string RecordInput;
     bool Help = false;
     bool Version = false;
     // The first script error ends the run (exit status 3).
@@ -39,9 +41,11 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
 const char* CommandLineUsage();
 
 // Scripted input: one event a line, "FRAME EVENT ARGS", delivered at the
-// start of frame FRAME (0-based). Events: click X Y, rclick X Y, move X Y,
-// down X Y, up X Y, wheel N, key NAME, close. Blank lines and lines starting
-// with "#" are skipped.
+// start of frame FRAME (0-based). Events: move X Y; click, down, up X Y (the
+// left button; rclick, rdown, rup the right one, mclick, mdown, mup the
+// middle one); wheel N (notches, may be fractional); key, keydown, keyup
+// NAME (an SDL key name); pad, paddown, padup NAME (a controller button);
+// close. Blank lines and lines starting with "#" are skipped.
 class TScriptedInput
 {
 public:

@@ -34,6 +34,44 @@ std::optional<platform::DisplayMode> SmallestWithRatio(const std::vector<platfor
     return best;
 }
 
+// The smallest size whose ratio key is `key` and that holds the game.
+std::optional<platform::Size> SmallestSizeWithKey(int key, int gameWidth, int gameHeight)
+{
+    constexpr int kTallest = 65536;
+    std::optional<platform::Size> best;
+    int64_t bestArea = 0;
+    if (key <= 0 || gameWidth <= 0 || gameHeight <= 0)
+        return best;
+    for (int h = gameHeight; h <= kTallest; ++h) {
+        // Every size of this height or more is at least h x gameWidth.
+        if (best && int64_t{h} * gameWidth >= bestArea)
+            break;
+        const int64_t w = std::max<int64_t>(gameWidth, (int64_t{key} * h + 99) / 100);
+        if (w > kTallest || RatioKey(static_cast<int>(w), h) != key)
+            continue;
+        if (!best || w * h < bestArea) {
+            best = platform::Size{static_cast<int>(w), h};
+            bestArea = w * h;
+        }
+    }
+    return best;
+}
+
+// The size of ratio `ratioWidth` : `ratioHeight` that holds the game (the
+// ratio's own shape, as a monitor mode would have it); when rounding spoils
+// the ratio key, the smallest size with the key.
+std::optional<platform::Size> SmallestSizeWithRatio(int ratioWidth, int ratioHeight, int gameWidth, int gameHeight)
+{
+    const int key = RatioKey(ratioWidth, ratioHeight);
+    if (ratioWidth <= 0 || ratioHeight <= 0 || gameWidth <= 0 || gameHeight <= 0)
+        return SmallestSizeWithKey(key, gameWidth, gameHeight);
+    const int64_t h = std::max<int64_t>(gameHeight, (int64_t{gameWidth} * ratioHeight + ratioWidth - 1) / ratioWidth);
+    const int64_t w = std::max<int64_t>(gameWidth, (h * ratioWidth * 2 + ratioHeight) / (2 * ratioHeight));
+    if (w <= 65536 && h <= 65536 && RatioKey(static_cast<int>(w), static_cast<int>(h)) == key)
+        return platform::Size{static_cast<int>(w), static_cast<int>(h)};
+    return SmallestSizeWithKey(key, gameWidth, gameHeight);
+}
+
 bool Has(const std::vector<platform::DisplayMode>& modes, int w, int h, int depth)
 {
     return std::any_of(modes.begin(), modes.end(),
@@ -79,6 +117,23 @@ TModeChoice ChooseFullScreenMode(const std::vector<platform::DisplayMode>& modes
     }
     choice.Mode = mode;
     return choice;
+}
+
+std::vector<platform::Size> EmulatedModeSizes(platform::Size desktop, int gameWidth, int gameHeight,
+                                              const TUserSettings& user)
+{
+    std::vector<platform::Size> sizes;
+    auto add = [&](std::optional<platform::Size> size) {
+        if (size && size->width > 0 && size->height > 0 && std::find(sizes.begin(), sizes.end(), *size) == sizes.end())
+            sizes.push_back(*size);
+    };
+    add(platform::Size{gameWidth, gameHeight});
+    if (desktop.height > 0)
+        add(SmallestSizeWithRatio(desktop.width, desktop.height, gameWidth, gameHeight));
+    add(user.AspectHeight == 0 ? SmallestSizeWithRatio(320, 240, gameWidth, gameHeight)
+                               : SmallestSizeWithRatio(user.AspectWidth, user.AspectHeight, gameWidth, gameHeight));
+    add(desktop);
+    return sizes;
 }
 
 TDirectXPack::TDirectXPack(platform::Window& window, platform::Presenter& presenter, TSystemData& settings,
@@ -155,6 +210,17 @@ void TDirectXPack::DisplayModeSwitch()
     EnterWindowed();
 }
 
+void TDirectXPack::GiveFullScreenOptions()
+{
+    const auto& user = settings_.User;
+    platform::FullScreenOptions options;
+    options.emulatedSizes = EmulatedModeSizes(desktop_, settings_.Game.ScreenWidth, settings_.Game.ScreenHeight, user);
+    options.realModeChanges = user.RealDisplayModes == 1;
+    options.filter = user.TextureFilterMode;
+    options.integerScale = user.GraphicIntegerMode == 1;
+    presenter_.SetFullScreenOptions(std::move(options));
+}
+
 bool TDirectXPack::ApplyScreenMode()
 {
     ready_ = false;
@@ -162,6 +228,7 @@ bool TDirectXPack::ApplyScreenMode()
         beforeSwitch_();
     auto& user = settings_.User;
     NormaliseScreenSize(settings_.Game);
+    GiveFullScreenOptions();
     if (user.FullScreen != 0)
         user.FullScreen = 1;
     if (user.FullScreenDispMode == 1)
@@ -188,8 +255,9 @@ void TDirectXPack::UpdateGameRect()
 {
     const int w = settings_.Game.ScreenWidth;
     const int h = settings_.Game.ScreenHeight;
-    const platform::Size client = window_.ClientSize();
-    if (w <= 0 || h <= 0)
+    const platform::ClientPlacement placement = presenter_.Placement(window_.ClientSize());
+    const platform::Size client = placement.client;
+    if (w <= 0 || h <= 0 || client.width <= 0 || client.height <= 0)
         return;
     int dw = w, dh = h;
     if (settings_.User.AspectStretchBlt != 0 || settings_.User.FullScreenDispMode != 0) {
@@ -200,6 +268,7 @@ void TDirectXPack::UpdateGameRect()
     // A zero scale (a minimised window) keeps the previous mapping.
     if (dw <= 0 || dh <= 0)
         return;
+    placement_ = placement;
     rect_.left = (client.width - dw) / 2;
     rect_.top = (client.height - dh) / 2;
     rect_.right = rect_.left + dw;
@@ -208,20 +277,41 @@ void TDirectXPack::UpdateGameRect()
     scaleY_ = static_cast<float>(dh) / static_cast<float>(h);
 }
 
+namespace {
+
+// One axis of the pointer mapping: the centre of window point `p` in client
+// pixels, then the game pixel that holds it.
+int PointToGame(int p, double placedAt, double placedScale, int start, int end, float scale, int size)
+{
+    const double client = (p + 0.5 - placedAt) / placedScale;
+    if (client < start)
+        return -1;
+    if (client >= end || scale <= 0)
+        return size;
+    const auto game = static_cast<int>(std::floor((client - start) / scale));
+    return std::clamp(game, 0, std::max(size - 1, 0));
+}
+
+} // namespace
+
 TPoint TDirectXPack::WindowToGame(int x, int y) const
 {
-    x = std::clamp(x, rect_.left, std::max(rect_.left, rect_.right));
-    y = std::clamp(y, rect_.top, std::max(rect_.top, rect_.bottom));
-    return {static_cast<int>((x - rect_.left) / scaleX_ + 0.5f), static_cast<int>((y - rect_.top) / scaleY_ + 0.5f)};
+    return {PointToGame(x, placement_.left, placement_.scaleX, rect_.left, rect_.right, scaleX_, settings_.Game.ScreenWidth),
+            PointToGame(y, placement_.top, placement_.scaleY, rect_.top, rect_.bottom, scaleY_, settings_.Game.ScreenHeight)};
 }
 
 TPoint TDirectXPack::GameToWindow(int x, int y) const
 {
-    int wx = static_cast<int>(x * scaleX_ + rect_.left + 0.5f);
-    int wy = static_cast<int>(y * scaleY_ + rect_.top + 0.5f);
-    wx = std::clamp(wx, rect_.left, std::max(rect_.left, rect_.right));
-    wy = std::clamp(wy, rect_.top, std::max(rect_.top, rect_.bottom));
-    return {wx, wy};
+    int cx = static_cast<int>(x * scaleX_ + rect_.left + 0.5f);
+    int cy = static_cast<int>(y * scaleY_ + rect_.top + 0.5f);
+    cx = std::clamp(cx, rect_.left, std::max(rect_.left, rect_.right));
+    cy = std::clamp(cy, rect_.top, std::max(rect_.top, rect_.bottom));
+    // Client pixels to window points (the middle of the client pixel when it
+    // is scaled up).
+    const auto wx = static_cast<int>(std::floor(placement_.left + (cx + 0.5) * placement_.scaleX));
+    const auto wy = static_cast<int>(std::floor(placement_.top + (cy + 0.5) * placement_.scaleY));
+    return {placement_.scaleX == 1 ? static_cast<int>(placement_.left) + cx : wx,
+            placement_.scaleY == 1 ? static_cast<int>(placement_.top) + cy : wy};
 }
 
 } // namespace tsukimi

@@ -31,6 +31,12 @@ struct TModeChoice
 TModeChoice ChooseFullScreenMode(const std::vector<platform::DisplayMode>& modes, platform::Size desktop,
                                  int gameWidth, int gameHeight, const TUserSettings& user);
 
+// The sizes the mode choice can ask for, offered as emulated modes: the game
+// size, the smallest sizes of the desktop's and of the aspect setting's
+// ratio that hold the game, and the desktop size.
+std::vector<platform::Size> EmulatedModeSizes(platform::Size desktop, int gameWidth, int gameHeight,
+                                              const TUserSettings& user);
+
 class TDirectXPack
 {
 public:
@@ -49,6 +55,9 @@ public:
     void SetDesktopSize(platform::Size size);
     platform::Size DesktopSize() const { return desktop_; }
 
+    // Window points to game pixels: the game pixel under the pointer; left
+    // of or above the picture -1, right of or below it the game's width or
+    // height, so the bars hit nothing.
     TPoint WindowToGame(int x, int y) const;
     TPoint GameToWindow(int x, int y) const;
     platform::Rect GameRect() const { return rect_; }
@@ -75,6 +84,7 @@ private:
     void DisplayModeSwitch();
     void EnterWindowed();
     void Message(const char* key);
+    void GiveFullScreenOptions();
 
     platform::Window& window_;
     platform::Presenter& presenter_;
@@ -84,6 +94,8 @@ private:
     bool ready_ = true;
     platform::Size desktop_{1920, 1080};
     platform::Rect rect_;
+    // Where the client area the rectangle is in lies in the window.
+    platform::ClientPlacement placement_;
     float scaleX_ = 1.0f, scaleY_ = 1.0f;
     std::function<void()> beforeSwitch_, afterSwitch_;
 };

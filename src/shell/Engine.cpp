@@ -3,9 +3,11 @@
 #include "graphics/PngWriter.h"
 #include "platform/Instance.h"
 #include "platform/Platform.h"
+#include "platform/ShutdownSignal.h"
 #include "shell/CommandLine.h"
 #include "shell/Form1.h"
 #include "shell/FrameRecorder.h"
+#include "shell/InputRecorder.h"
 #include "shell/ScriptChecker.h"
 #include "shell/ScriptErrorLine.h"
 #include "shell/Version.h"
@@ -102,6 +104,7 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
     }
     if (options->Check)
         return CheckGame(options->GameDir);
+    platform::InstallShutdownSignals();
     TRunOptions run;
     run.Frames = options->Frames;
     run.KeepFrames = !options->Screenshot.empty();
@@ -141,6 +144,11 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
         platform->presenter = std::make_unique<TRecordingPresenter>(std::move(platform->presenter), recorder);
         run.FrameDone = [&recorder](uint64_t frame) { recorder.EndFrame(frame); };
     }
+    TInputRecorder inputRecorder;
+    if (!options->RecordInput.empty())
+        run.PlayerEvent = [&inputRecorder](uint64_t frame, const platform::Event& event) {
+            inputRecorder.Record(frame, event);
+        };
     TForm1 form(*platform);
     bool stoppedByError = false;
     form.OnScriptError = [&](const TSourcePlace& place, std::string_view message) {
@@ -163,6 +171,10 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
         return 1;
     if (status == 0 && recorder.Wanted() && !WriteReplayRecords(*options, recorder))
         return 1;
+    if (!options->RecordInput.empty() && !WriteTextFile(options->RecordInput, inputRecorder.Text())) {
+        std::fprintf(stderr, "tsukimi: %s: cannot write the recorded input\n", options->RecordInput.c_str());
+        return 1;
+    }
     if (!options->DumpVars.empty()) {
         if (!dumped) {
             std::fprintf(stderr, "tsukimi: %s: the engine did not start; no variables\n", options->DumpVars.c_str());

@@ -1,6 +1,7 @@
 #include "shell/Form1.h"
 
 #include "platform/Processor.h"
+#include "platform/ShutdownSignal.h"
 #include "platform/TextCodec.h"
 #include "graphics/IcoDecoder.h"
 #include "data/TextHelpers.h"
@@ -9,6 +10,7 @@
 #include "shell/SystemConfig.h"
 #include "shell/EngineTexts.h"
 #include "shell/ScriptErrorLine.h"
+#include "shell/PlayerFolder.h"
 #include "shell/TaskTray.h"
 #include "shell/TextUtil.h"
 
@@ -206,6 +208,7 @@ void TForm1::BootEngine()
                             "no pack in " + GameFolderPath("GameData") + " holds System\\etc\\Game.dat");
     appTitle_ = settings_.Game.GameTitle;
     window.SetCaption(appTitle_);
+    MovePlayerFilesIfReadOnly();
     // The system-information, Ogg Vorbis and regular-expression libraries
     // are part of the engine here; those steps cannot fail.
     hooks_.LoadUserSettings();
@@ -256,6 +259,21 @@ void TForm1::BootEngine()
     system_->Start();
 }
 
+void TForm1::MovePlayerFilesIfReadOnly()
+{
+    auto& files = *platform_.files;
+    if (files.RootWritable())
+        return;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string folder = PlayerDataFolder(appTitle_, files.RootPath(), xdg ? xdg : "", home ? home : "");
+    if (!folder.empty() && files.RedirectWrites(folder))
+        std::fprintf(stderr, "tsukimi: the game folder cannot be written; saves and settings go to %s\n", folder.c_str());
+    else
+        std::fprintf(stderr, "tsukimi: the game folder cannot be written, nor %s; nothing will be saved\n",
+                     folder.empty() ? "a folder of the player's" : folder.c_str());
+}
+
 void TForm1::AppIdle()
 {
     if (closed_ || halted_)
@@ -298,7 +316,13 @@ void TForm1::Dispatch(const platform::Event& event)
     using platform::EventKind;
     switch (event.kind) {
     case EventKind::Close: Close(); break;
-    case EventKind::Expose: FormPaint(); break;
+    case EventKind::Expose:
+        // The client area may have a new size (full screen arrives late on
+        // some desktops): the picture's place follows it.
+        if (pack_)
+            pack_->UpdateGameRect();
+        FormPaint();
+        break;
     default:
         if (system_)
             system_->Input().Apply(event);
@@ -419,13 +443,24 @@ int TForm1::Run(const TRunOptions& options)
     uint64_t delivered = UINT64_MAX;
     keepFrames_ = options.KeepFrames;
     while (!closed_ && !halted_) {
+        // A termination signal: shut down in order without asking.
+        if (platform::ShutdownRequested()) {
+            closed_ = true;
+            break;
+        }
         if (delivered != ticks) {
             delivered = ticks;
-            for (const auto& event : options.Input.EventsFor(ticks))
+            for (const auto& event : options.Input.EventsFor(ticks)) {
+                if (options.PlayerEvent)
+                    options.PlayerEvent(ticks, event);
                 Dispatch(event);
+            }
         }
-        for (const auto& event : platform_.window->PollEvents())
+        for (const auto& event : platform_.window->PollEvents()) {
+            if (options.PlayerEvent && !event.injected)
+                options.PlayerEvent(ticks, event);
             Dispatch(event);
+        }
         if (closed_ || halted_)
             break;
         AppIdle();

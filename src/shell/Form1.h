@@ -49,6 +49,9 @@ struct TRunOptions
     // Called after each pass of the loop once the engine is booted, with the
     // pass's 0-based number (the frame numbers of `Input`).
     std::function<void(uint64_t)> FrameDone;
+    // Every event of the player (scripted or from the window, not the ones
+    // the engine sent itself) with the pass it is delivered before.
+    std::function<void(uint64_t, const platform::Event&)> PlayerEvent;
 };
 
 class TForm1
@@ -110,6 +113,9 @@ private:
     bool LoadEngineFiles();
     void LoadIcon();
     void LoadUserSettingsFile();
+    // A game folder that cannot be written sends the player's files to
+    // their own folder (PlayerFolder.h).
+    void MovePlayerFilesIfReadOnly();
     void SaveUserSettingsFile();
     void ShowCrcError(const std::string& entry);
 

@@ -76,6 +76,14 @@ public:
     void SetVSync(bool on) override { inner_->SetVSync(on); }
     bool Restore() override { return inner_->Restore(); }
     std::vector<platform::DisplayMode> Modes() override { return inner_->Modes(); }
+    void SetFullScreenOptions(platform::FullScreenOptions options) override
+    {
+        inner_->SetFullScreenOptions(std::move(options));
+    }
+    platform::ClientPlacement Placement(platform::Size windowClient) override
+    {
+        return inner_->Placement(windowClient);
+    }
     bool EnterWindowed(int width, int height) override { return inner_->EnterWindowed(width, height); }
     bool EnterFullScreen(int width, int height, int depth) override
     {

@@ -10,7 +10,6 @@
 #include "script/SaveDate.h"
 #include "script/ZanScript.h"
 #include "shell/CharacterVoices.h"
-#include "shell/InputActions.h"
 #include "shell/MessageTable.h"
 #include "shell/SystemData.h"
 #include "shell/SystemDialogs.h"
@@ -25,7 +24,6 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
     if (!env_.Data) return nullptr;
     const auto& settings = env_.Settings;
     if (!scriptSource_) scriptSource_ = std::make_unique<TGameDataScriptSource>(*env_.Data);
-    if (!inputActions_) inputActions_ = std::make_unique<TInputActions>(input_);
     const TImageLibContext images = SceneContext();
     scriptObjects_.push_back(MakeObjectManager(images));
 
@@ -45,7 +43,9 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
                                                scriptObjects_.back().get(), config);
 
     TZanScriptServices services;
-    services.Input = inputActions_.get();
+    services.Input = &input_;
+    services.ReadLog = &readLog_;
+    services.FileLog = &fileLog_;
     platform::FileSystem& files = *env_.Platform.files;
     services.EnsureSaveFolder = [this, &files] {
         if (files.IsFolder("SaveData") || files.MakeFolders("SaveData")) return true;
@@ -101,8 +101,7 @@ std::unique_ptr<TScriptObjects> TZanSystem::MakeObjectManager(const TImageLibCon
     objects.screenHeight = env_.Settings.Game.ScreenHeight;
     objects.images = images;
     objects.mouseButtons = [this] {
-        return input_.ButtonDown(platform::MouseButton::Left) ? uint32_t{TImageLib::MouseButtonBit}
-                                                              : 0u;
+        return input_.KeyDown(1) ? uint32_t{TImageLib::MouseButtonBit} : 0u;
     };
     objects.message.fonts = fonts_.get();
     objects.message.backlog = backlog_.get();

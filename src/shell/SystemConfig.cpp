@@ -50,6 +50,7 @@ constexpr IntKey kMiddleKeys[] = {
     {"AspectHeight", &TUserSettings::AspectHeight, 600},
     {"NoChangeSizeFullScreenMode", &TUserSettings::NoChangeSizeFullScreenMode, 0},
     {"AspectStretchBlt", &TUserSettings::AspectStretchBlt, 0},
+    {"RealDisplayModes", &TUserSettings::RealDisplayModes, 0},
 };
 // After the fonts.
 constexpr IntKey kVolumeKeys[] = {

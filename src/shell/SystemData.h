@@ -87,6 +87,9 @@ struct TUserSettings
     int AspectHeight = 600;
     int NoChangeSizeFullScreenMode = 0;
     int AspectStretchBlt = 0;
+    // 1: full screen may change the display's mode when it lists the size;
+    // 0: full screen keeps the desktop's mode and scales the picture.
+    int RealDisplayModes = 0;
     std::array<TFontSetting, 8> Font;
     int BGMVolume = 256, VOICEVolume = 256, SEVolume = 256;
     int BGMMute = 0, VOICEMute = 0, SEMute = 0;

@@ -65,7 +65,8 @@ std::vector<std::string> SplitComma(std::string_view text)
 } // namespace
 
 TZanSystem::TZanSystem(TZanSystemEnvironment env, TZanSystemParts parts)
-    : env_(env), parts_(std::move(parts)), clock_(*env.Platform.clock)
+    : env_(env), parts_(std::move(parts)), clock_(*env.Platform.clock),
+      input_(*env.Platform.window, *env.Platform.clock)
 {
     lastFrameTime_ = clock_.Now();
 }
@@ -149,7 +150,7 @@ bool TZanSystem::Setup(TDirectXPack& pack)
         config_ = std::make_unique<TNullConfigDialog>();
     config_->Reapply();
     input_.SetKeyRepeatDelay(static_cast<uint32_t>(std::max(settings.User.KeyCallbackTime, 50)));
-    input_.SetMouseHideTime(static_cast<uint32_t>(std::max(settings.User.MouseHideTime, 0)));
+    input_.SetMouseHideTime(settings.User.MouseHideTime);
 
     auto makeScreen = [&](TEngineMode which) {
         std::unique_ptr<TSystemScreen> screen = parts_.Screens ? parts_.Screens(which) : nullptr;
@@ -182,7 +183,7 @@ bool TZanSystem::Setup(TDirectXPack& pack)
 void TZanSystem::Start()
 {
     config_->Prepare();
-    input_.SetMouseAutoHide(false);
+    input_.SetMouseHideTime(0);
     ResetGame();
     Execute(*gameScript_, "@@top", "StartUp.s");
 }
@@ -351,6 +352,10 @@ void TZanSystem::RunningHandler(uint32_t interval, bool singleStep)
     if (skipped && settings.SkipFlag == 0) {
         script->Step(interval, false, false);
     } else {
+        // A game frame hides the cursor after the player's idle time again,
+        // and the controller stands for keys unless the game binds it.
+        input_.SetMouseHideTime(settings.User.MouseHideTime);
+        input_.SetPadMirror(!script->BindsPadKeys());
         input_.Poll();
         script->Step(interval, true, true);
     }
@@ -492,7 +497,7 @@ void TZanSystem::SceneReturn()
 
 void TZanSystem::ConfirmHandler(bool exit)
 {
-    input_.SetMouseAutoHide(false);
+    input_.SetMouseHideTime(0);
     Present(nullptr, true);
     const char* text = exit ? "EXIT_Text" : "RESET_Text";
     const char* yes = exit ? "EXIT_Yes" : "RESET_Yes";
@@ -509,14 +514,14 @@ void TZanSystem::ConfirmHandler(bool exit)
 
 void TZanSystem::QuittingHandler()
 {
-    input_.SetMouseAutoHide(false);
+    input_.SetMouseHideTime(0);
     gameScript_->CancelPlayMode(true);
     SetMode(0);
 }
 
 void TZanSystem::ScreenHandler(TEngineMode mode, uint32_t interval)
 {
-    input_.SetMouseAutoHide(false);
+    input_.SetMouseHideTime(0);
     input_.Poll();
     TSystemScreen* screen = mode == TEngineMode::Menu      ? menu_.get()
                             : mode == TEngineMode::Backlog ? log_.get()
@@ -614,7 +619,7 @@ void TZanSystem::MenuChoice(int choice)
 
 void TZanSystem::ConfigHandler()
 {
-    input_.SetMouseAutoHide(false);
+    input_.SetMouseHideTime(0);
     Present(nullptr, true);
     gameScript_->CancelPlayMode(false);
     config_->Prepare();

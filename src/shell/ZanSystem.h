@@ -4,6 +4,7 @@
 // frame and keeps the title's frame-rate read-out.
 #include "platform/Platform.h"
 #include "screens/SystemScreens.h"
+#include "script/LabelLog.h"
 #include "script/ZanScriptInterface.h"
 #include "shell/FramePacing.h"
 #include "shell/Input.h"
@@ -131,6 +132,8 @@ public:
     TZanScriptInterface& GameScript() { return *gameScript_; }
     TZanScriptInterface& SystemScript() { return *systemScript_; }
     TSoundInterface& Sound() { return *sound_; }
+    TLabelLog& ReadLog() { return readLog_; }
+    TLabelLog& FileLog() { return fileLog_; }
     const std::string& Caption() const { return caption_; }
     // Keeps a copy of every presented frame (for the exit screenshot).
     void KeepPresentedFrames(bool keep) { keepFrames_ = keep; }
@@ -184,7 +187,8 @@ private:
     TInput input_;
     // What the interpreters are built over; they outlive both.
     std::unique_ptr<TScriptSource> scriptSource_;
-    std::unique_ptr<TScriptInputSource> inputActions_;
+    // The read-text log and the file log both interpreters share.
+    TLabelLog readLog_, fileLog_;
     // The image and motion-data caches the scene elements share.
     std::unique_ptr<TARGB8888Manager> imageCache_;
     std::unique_ptr<TMotionDataManager> motionData_;

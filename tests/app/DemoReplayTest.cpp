@@ -18,6 +18,9 @@
 //                       file's SHA-256 is kept in NAME.fonts, and a
 //                       different file fails the replay with "font
 //                       differs: FILE" before any hash is compared
+//   runs N              play N times on the same game folder (what the
+//                       game keeps in SaveData\ carries over); the last
+//                       run is checked
 //
 // The demo game is built by the ctest fixture "demo.build"; each replay is a
 // ctest of its own (`ctest -R demo.replay`), which hands the game folder over
@@ -86,6 +89,7 @@ struct TReplay
     std::string start;
     std::vector<std::string> args;
     std::vector<std::string> fonts;
+    uint64_t runs = 1;
     std::string error; // what is wrong with the file, if anything
 };
 
@@ -122,6 +126,8 @@ TReplay ParseReplay(const std::string& name, const std::string& text)
                 number(value, replay.snapshots.emplace_back());
         else if (key == "start" && values.size() == 1)
             replay.start = values[0];
+        else if (key == "runs" && values.size() == 1)
+            number(values[0], replay.runs);
         else if (key == "args")
             replay.args.insert(replay.args.end(), values.begin(), values.end());
         else if (key == "font" && values.size() == 1)
@@ -308,7 +314,8 @@ TEST_P(DemoReplay, MatchesItsExpectedFiles)
     args.insert(args.end(), replay.args.begin(), replay.args.end());
     args.push_back(game.Str());
     const std::string errFile = (scratch.Path() / "stderr.txt").string();
-    ASSERT_EQ(testing::WaitForExit(testing::SpawnEngine(args, errFile)), 0) << ReadFile(errFile);
+    for (uint64_t run = 0; run < std::max<uint64_t>(replay.runs, 1); ++run)
+        ASSERT_EQ(testing::WaitForExit(testing::SpawnEngine(args, errFile)), 0) << "run " << run << ": " << ReadFile(errFile);
     const std::string scriptErrors = ReadFile(game.Path() / "ERRORLOG.txt");
 
     const auto actual = ParseHashes(ReadFile(hashFile));

@@ -84,11 +84,12 @@ TEST(EngineProcess, DumpVarsWritesBothStoresAsUtf8Json)
     // "月" in code page 932, and a byte pair that is not a character.
     MakeGame(game, "@@reset\r\n@@top\r\n\\svar,int,seen\r\n\\gvar,int,clicks,grid[2,3]\r\n"
                    "\\gvar,str,moon,bad\r\n\\cal,moon=\"\x8c\x8e\",bad=\"\x85\x40\"\r\n"
-                   "\\cal,grid[1,2]=5,seen=-1\r\n"
+                   "\\cal,grid[1,2]=5,seen=-1\r\n\\scp,skey\r\n\\a,65537,\"click\"\r\n\\a,13,\"keyclick\"\r\n"
                    "@@loop\r\n\\clk\r\n\\cal,clicks=clicks+1\r\n\\jmp,@@loop\r\n");
-    game.Write("input.txt", "3 click 5 5\n6 key Return\n9 click 1 1\n");
+    // The input's first 150 ms report nothing.
+    game.Write("input.txt", "13 click 5 5\n19 key Return\n25 click 1 1\n");
     const std::string dump = (scratch.Path() / "vars.json").string();
-    const Result r = RunEngine({"--headless", "--frames", "20", "--input", (game.Path() / "input.txt").string(),
+    const Result r = RunEngine({"--headless", "--frames", "34", "--input", (game.Path() / "input.txt").string(),
                                 "--dump-vars", dump, game.Str()},
                                scratch);
     ASSERT_EQ(r.status, 0) << r.err;

@@ -204,7 +204,8 @@ TEST(ReplayProcess, FramesAreNumberedLikeTheScriptedInput)
     // The screen changes colour in the very pass that delivers the click.
     TempDir scratch, game;
     game.Write("src/System/etc/Game.dat", "GameTitle=Replay\r\nScreenWidth=64\r\nScreenHeight=48\r\n");
-    game.Write("src/StartUp.s", "@@reset\r\n@@top\r\n\\gvar,img,back\r\n"
+    // The left button's press (not its release) advances.
+    game.Write("src/StartUp.s", "@@reset\r\n@@top\r\n\\scp,skey\r\n\\a,1,\"click\"\r\n\\gvar,img,back\r\n"
                                 "\\scp,back\r\n\\fr,0,0,64,48,$FF203050\r\n\\e,1\r\n\\clk\r\n"
                                 "\\scp,back\r\n\\fr,0,0,64,48,$FFE0C040\r\n\\e,1\r\n\\clk\r\n");
     std::filesystem::create_directories(game.Path() / "GameData");
@@ -254,6 +255,50 @@ TEST(ReplayProcess, SnapshotsShowTheFramesTheirHashesName)
         RunEngine({"--headless", "--frames", "5", "--snapshot", "7:" + early, game.Str()}, scratch);
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("frame 7 was not presented"), std::string::npos) << missing.err;
+}
+
+} // namespace
+} // namespace tsukimi
+
+namespace tsukimi {
+namespace {
+
+TEST(ReplayProcess, RecordedInputReplaysToTheSameFrames)
+{
+    // Each key or button the map knows moves the square to another place.
+    TempDir scratch, game;
+    game.Write("src/System/etc/Game.dat", "GameTitle=Record\r\nScreenWidth=64\r\nScreenHeight=48\r\n");
+    game.Write("src/StartUp.s", "@@reset\r\n@@top\r\n\\scp,skey\r\n\\a,65537,\"click\"\r\n\\a,65538,\"click\"\r\n"
+                                "\\a,$40041,\"keyclick\"\r\n\\a,$1053,\"keyclick\"\r\n\\a,241,\"keyclick\"\r\n"
+                                "\\a,13,\"click\"\r\n\\gvar,img,box\r\n\\gvar,int,n\r\n\\scp,box\r\n"
+                                "\\fr,0,0,8,8,$FFE0C040\r\n\\e,1\r\n@@loop\r\n\\scp,box\r\n\\p,n*7%56,n*5%40,1,0\r\n"
+                                "\\clk\r\n\\cal,n=n+1\r\n\\jmp,@@loop\r\n");
+    std::filesystem::create_directories(game.Path() / "GameData");
+    const std::string pack = testing::BuiltProgram("tsukimi-pack") + " create '" +
+                             (game.Path() / "GameData/data0.pack").string() + "' '" + (game.Path() / "src").string() + "'";
+    ASSERT_EQ(std::system(pack.c_str()), 0) << pack;
+    game.Write("played.txt", "10 move 3 3\n10 move 20 20\n12 click 20 20\n16 rclick 5 5\n20 keydown A\n"
+                             "30 keyup A\n34 keydown Left Ctrl\n34 key S\n35 keyup Left Ctrl\n40 wheel -1.5\n"
+                             "44 pad a\n48 mclick 1 1\n");
+    auto run = [&](const std::string& input, const std::string& hashes, const std::string& record) {
+        std::vector<std::string> args = {"--headless", "--frames", "60", "--input", input, "--frame-hashes", hashes};
+        if (!record.empty()) {
+            args.push_back("--record-input");
+            args.push_back(record);
+        }
+        args.push_back(game.Str());
+        const RunResult r = RunEngine(args, scratch);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return ReadFile(hashes);
+    };
+    const std::string recorded = (scratch.Path() / "recorded.txt").string();
+    const std::string first = run((game.Path() / "played.txt").string(), (scratch.Path() / "h1.txt").string(), recorded);
+    const std::string again = run(recorded, (scratch.Path() / "h2.txt").string(), "");
+    EXPECT_EQ(again, first);
+    const auto hashes = ParseHashes(first);
+    std::set<std::string> distinct;
+    for (const auto& [frame, hash] : hashes) distinct.insert(hash);
+    EXPECT_GE(distinct.size(), 7u) << "the square moved at each action:\n" << ReadFile(recorded);
 }
 
 } // namespace

@@ -33,20 +33,11 @@ public:
     }
 };
 
-class PointerInput : public TScriptInputSource
+// The pointer where a test puts it; queued codes pass one test each.
+class PointerInput : public QueuedInput
 {
 public:
-    std::deque<TInputAction> actions;
-    int x = 0, y = 0;
-    TInputAction NextAction() override
-    {
-        if (actions.empty()) return {};
-        TInputAction action = actions.front();
-        actions.pop_front();
-        return action;
-    }
-    int PointerX() const override { return x; }
-    int PointerY() const override { return y; }
+    PointerInput() { x = y = 0; }
 };
 
 // One interpreter ("GameThread" or another name) with its own manager.
@@ -69,7 +60,10 @@ struct ScriptedScene
         script = std::make_unique<TZanScript>(name, &source, &host, objects.get(), config);
         TZanScriptServices services;
         services.Input = &input;
+        services.ReadLog = &readLog;
+        services.FileLog = &fileLog;
         EXPECT_TRUE(script->Initialize(partner ? partner->script.get() : nullptr, services));
+        script->KeyMap().AddKey(ClickCode, "click", "", "", "");
     }
     void Go(std::string_view label = "@@main", std::string_view file = "test.s")
     {
@@ -97,6 +91,7 @@ struct ScriptedScene
 
     ErrorHost host;
     PointerInput input;
+    TLabelLog readLog, fileLog;
     std::unique_ptr<TZanObjectManager> objects;
     std::unique_ptr<TZanScript> script;
 };

@@ -270,7 +270,7 @@ TEST(ObjectManagerPasses, HoverReachesTheGroupsOfTheCurrentWait)
     EXPECT_EQ(system.LastMouse().x, 11);
     EXPECT_EQ(picture.LastMouse().x, -1) << "a click wait leaves the scene alone";
 
-    scene.input.actions.push_back({1, 11, 12, {}, {}});
+    scene.input.codes.push_back(testing::ClickCode);
     scene.Tick();
     ASSERT_EQ(scene.script->CurrentRoutine().WaitState, 2) << "now in \\stop";
     scene.input.x = 30;

@@ -19,16 +19,15 @@ struct ElementCase
     size_t size; // of the reset block
 };
 
-enum Element : size_t { Backlog, Sound, Image, Graphics, KeyMap, Camera, Movie, TextInput, Flash };
+enum Element : size_t { Backlog, Sound, Image, Graphics, Camera, Movie, TextInput, Flash };
 
 // Reset block sizes in bytes: backlog 5640, sound 25118, image element 5384,
-// graphics 7593, key map 5, camera 161, movie 424, text input 50, flash 2198.
+// graphics 7593, camera 161, movie 424, text input 50, flash 2198.
 const ElementCase Elements[] = {
     {"backlog", WriteResetBacklogState, SkipBacklogState, 5640},
     {"sound", WriteResetSoundState, SkipSoundState, 25118},
     {"image element", WriteResetImageElementState, SkipImageElementState, 5384},
     {"graphics", WriteResetGraphicsState, SkipGraphicsState, 7593},
-    {"key map", WriteResetKeyMapState, SkipKeyMapState, 5},
     {"camera", WriteResetCameraState, SkipCameraState, 161},
     {"movie", WriteResetMovieState, SkipMovieState, 424},
     {"text input", WriteResetTextInputState, SkipTextInputState, 50},
@@ -167,8 +166,6 @@ TEST(SaveElementDefaults, InflatedCountsLengthsAndBadStatesAreRefused)
         {Image, 4776, 2, 0xFFFF},       // default option text 0 length
         {Image, FirstSlotSize, 4, 0xFFFFFFFF},
         {Graphics, 158, 1, 1},          // a back buffer that is not there
-        {KeyMap, 1, 4, 1},
-        {KeyMap, 1, 4, 0xFFFFFFFF},
         {Movie, 4 + 148, 4, 3},
         {TextInput, 0, 2, 0xFFFF},
         {Flash, 0, 1, 3},
@@ -256,16 +253,6 @@ TEST(SaveElementDefaults, OtherValidBlocksAreSkippedExactly)
             s.WriteChars("JPEG!");
         }
         cases.push_back({"graphics images", Graphics, s.TakeBytes()});
-    }
-    {   // Two keys.
-        TMemoryStream s;
-        s.WriteU8(1);
-        s.WriteU32(2);
-        for (uint32_t code : {13u, 65537u}) {
-            s.WriteU32(code);
-            for (const char* text : {"click", "", "0", "comment"}) WriteString(s, text);
-        }
-        cases.push_back({"key map", KeyMap, s.TakeBytes()});
     }
     {   // The older movie form: no marker, 156 bytes.
         std::vector<uint8_t> bytes(156, 0);

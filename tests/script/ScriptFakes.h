@@ -85,3 +85,40 @@ private:
 };
 
 } // namespace tsukimi::testing
+
+#include "script/ScriptInput.h"
+
+#include <deque>
+
+namespace tsukimi::testing {
+
+// Input where each queued code passes one test, in order: a key map polls
+// its entries in turn, so every frame takes at most the one code at the
+// front when the map binds it.
+class QueuedInput : public TScriptInputSource
+{
+public:
+    mutable std::deque<uint32_t> codes;
+    int x = 5, y = 5;
+    std::vector<std::pair<int, int>> moves;
+
+    bool Test(uint32_t code) const override
+    {
+        if (codes.empty() || codes.front() != code) return false;
+        codes.pop_front();
+        return true;
+    }
+    int PointerX() const override { return x; }
+    int PointerY() const override { return y; }
+    void SetPointer(int nx, int ny) override
+    {
+        x = nx;
+        y = ny;
+        moves.emplace_back(nx, ny);
+    }
+};
+
+// The left button clicked (released without moving).
+inline constexpr uint32_t ClickCode = 0x10001;
+
+} // namespace tsukimi::testing

@@ -41,8 +41,8 @@ TZanInterpreterBlock SampleBlock()
     b.SceneReturnEnabled = 1;
     b.InputMode = 2;
     b.Reserved927 = 0xDEADBEEF;
-    b.ObjectParameter1 = -5;
-    b.ObjectParameter2 = 99;
+    b.InputMask = 0xFFFFFFFBu;
+    b.DrawMask = 99;
     b.ActOnPartner = 1;
     b.FrameEventLabelPresent = 1;
     b.FormatLevel = 4;

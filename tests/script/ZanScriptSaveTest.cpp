@@ -22,16 +22,11 @@ public:
     void ReportScriptError(std::string_view m) override { errors.emplace_back(m); }
 };
 
-class Clicks : public TScriptInputSource
+// Clicks queued for the coming frames.
+class Clicks : public QueuedInput
 {
 public:
-    int pending = 0;
-    TInputAction NextAction() override
-    {
-        if (pending == 0) return {};
-        --pending;
-        return {1, 1, 1, {}, {}};
-    }
+    void Queue(int count) { codes.insert(codes.end(), static_cast<size_t>(count), ClickCode); }
 };
 
 // A game three routines deep, waiting for a click inside a \for loop, with
@@ -61,6 +56,7 @@ public:
         services.ShowMessage = [this](std::string_view key) { messages.emplace_back(key); };
         services.Now = [] { return 46000.5; };
         EXPECT_TRUE(s->Initialize(nullptr, services));
+        s->KeyMap().AddKey(ClickCode, "click", "", "", "");
         return s;
     }
     void Run(TZanScript& s, int frames = 1)
@@ -73,7 +69,7 @@ public:
         auto s = Start();
         s->ExecuteLine(R"(\go,@@main,"game.s")");
         Run(*s);
-        input.pending = 1;
+        input.Queue(1);
         Run(*s, 2);
         EXPECT_TRUE(host.errors.empty()) << host.errors.front();
         EXPECT_EQ(s->Thread().Count(), 3);
@@ -98,7 +94,7 @@ void ExpectResumesInTheLoop(ZanScriptSaveTest& t, TZanScript& s, Clicks& input)
     EXPECT_EQ(t.Str(s, "name"), "moonin");
     EXPECT_EQ(t.Int(s, "grid[1,1]"), 7);
     EXPECT_EQ(t.Str(s, "local"), "in") << "the innermost routine's locals are back";
-    input.pending = 2;
+    input.Queue(2);
     t.Run(s, 4);
     EXPECT_EQ(t.Str(s, "name"), "mooninin" "in");
     EXPECT_EQ(s.Thread().Count(), 1) << "both \\ret ran";
@@ -136,7 +132,7 @@ TEST_F(ZanScriptSaveTest, MemorySlotsCarryWholeGames)
     TMemoryStream slot;
     ASSERT_TRUE(s->SaveGameToStream(slot, true));
     s->MemorySlots().Store("Before", slot.Bytes());
-    input.pending = 5;
+    input.Queue(5);
     Run(*s, 6);
     ASSERT_EQ(s->Thread().Count(), 1);
     ASSERT_TRUE(s->SaveGame("AfterSlot.svd"));
@@ -195,7 +191,7 @@ TEST_F(ZanScriptSaveTest, ATruncatedBodyChangesNothingAndSaysSo)
     EXPECT_EQ(Str(*running, "name"), "changed");
     EXPECT_EQ(running->Thread().Count(), 3);
     EXPECT_EQ(running->Reader().CurrentFileName(), "game.s");
-    input.pending = 1;
+    input.Queue(1);
     Run(*running, 2);
     EXPECT_EQ(Str(*running, "name"), "changedin") << "the position is unchanged";
 

@@ -51,33 +51,6 @@ public:
     }
 };
 
-class QueueInput : public TScriptInputSource
-{
-public:
-    std::deque<TInputAction> actions;
-    TInputAction NextAction() override
-    {
-        if (actions.empty()) return {};
-        TInputAction action = actions.front();
-        actions.pop_front();
-        return action;
-    }
-};
-
-class SetReadLog : public TScriptReadLog
-{
-public:
-    std::set<std::string> read;
-    bool RecordLine(std::string_view key, int offset) override
-    {
-        return read.insert(std::string(key) + "#" + std::to_string(offset)).second;
-    }
-    bool IsRead(std::string_view key, int offset) const override
-    {
-        return read.count(std::string(key) + "#" + std::to_string(offset)) != 0;
-    }
-};
-
 class ZanScriptTest : public ::testing::Test
 {
 protected:
@@ -90,6 +63,7 @@ protected:
         services.Input = &input;
         services.ReadLog = readLog;
         ASSERT_TRUE(script->Initialize(nullptr, services));
+        script->KeyMap().AddKey(ClickCode, "click", "", "", "");
         script->ExecuteText("\\gvar,int,n,i,k,d,f\\gvar,str,r,t" + prelude);
         script->ExecuteLine(R"(\go,@@main,"test.s")");
         ASSERT_TRUE(host.errors.empty()) << host.errors.front();
@@ -99,7 +73,7 @@ protected:
         for (int i = 0; i < frames; ++i)
             script->Tick(ms, true, true);
     }
-    void Click() { input.actions.push_back({1, 5, 5, {}, {}}); }
+    void Click() { input.codes.push_back(ClickCode); }
     int32_t Int(std::string_view expression) { return script->Evaluate(expression).Number; }
     std::string Str(std::string_view expression) { return script->Evaluate(expression).Text; }
     uint8_t Waiting() { return script->CurrentRoutine().WaitState; }
@@ -107,8 +81,8 @@ protected:
     MapSource source;
     RecordingHost host;
     RecordingObjects objects;
-    QueueInput input;
-    TScriptReadLog* readLog = nullptr;
+    QueuedInput input;
+    TLabelLog* readLog = nullptr;
     std::unique_ptr<TZanScript> script;
 };
 
@@ -675,22 +649,24 @@ TEST_F(ZanScriptTest, InputActionsPostEventsUnlessLocked)
     Load("@@main\n\\clk");
     struct Case
     {
-        int action;
+        const char* action;
         uint16_t locks;
         uint8_t event;
     };
     const Case cases[] = {
-        {5, 0, 4},  {5, TZanScript::LockMenu, 0},
-        {9, 0, 3},  {9, TZanScript::LockReset, 0},
-        {11, 0, 9}, {35, 0xFFFF, 1},
-        {18, 0, 0},
+        {"menu", 0, 4},  {"MENU", TZanScript::LockMenu, 0},
+        {"exit", 0, 3},  {"exit", TZanScript::LockReset, 0},
+        {"save", 0, 9}, {"formclose", 0xFFFF, 1},
+        {"sceneskipload", 0, 0}, {"nosuchaction", 0, 0},
     };
     for (const Case& c : cases) {
         script->LockFlags = c.locks;
-        input.actions.push_back({c.action, 0, 0, "@@lbl", ""});
+        script->KeyMap().ClearKeys();
+        script->KeyMap().AddKey(65, c.action, "@@lbl", "", "");
+        input.codes.push_back(65);
         Tick();
         const TSystemRequest request = script->TakeRequest();
-        EXPECT_EQ(request.Code, c.event) << c.action;
+        EXPECT_EQ(request.Code, c.event) << c.action << " " << c.locks;
         if (c.event != 0) {
             EXPECT_EQ(request.Label, "@@lbl");
         }
@@ -721,24 +697,29 @@ TEST_F(ZanScriptTest, PlayModesFollowTheLocks)
 
 TEST_F(ZanScriptTest, SkipOfReadTextStopsAtUnreadText)
 {
-    SetReadLog log;
+    TLabelLog log;
     readLog = &log;
-    const std::string text = "@@main\n\\clk\n\\cal,n=1\n\\clk\n\\cal,n=2\n\\clk";
+    const std::string text = "@@main\n\\clk\n\\cal,n=1\n\\clk\n\\cal,n=2\n\\clk\n\\cal,n=3\n\\clk";
     Load(text);
     script->LockFlags = 0;
     script->SetPlayMode(4);
     Tick();
     EXPECT_EQ(script->PlayMode(), 0) << "an unread line leaves the mode";
     EXPECT_EQ(Int("n"), 0);
+    EXPECT_FALSE(script->AllowsPlayMode(4)) << "the line waited at is not read past yet";
+    Click();
+    Tick(16, 2);
+    EXPECT_EQ(Int("n"), 1);
 
-    Load(text); // now every line up to the first \clk is read
+    Load(text); // now every line up to the second \clk is read
     script->LockFlags = 0;
     Tick();
     EXPECT_TRUE(script->AllowsPlayMode(4));
     script->SetPlayMode(4);
-    Tick();
-    EXPECT_EQ(Int("n"), 1);
+    Tick(16, 2); // one automatic advance a frame
+    EXPECT_EQ(Int("n"), 2) << "the first unread line still runs";
     EXPECT_EQ(script->PlayMode(), 0) << "and stops again where the text was not read";
+    EXPECT_EQ(Waiting(), 4);
 }
 
 TEST_F(ZanScriptTest, LaterCommandsReportThatTheyAreNotAvailable)

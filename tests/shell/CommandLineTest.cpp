@@ -54,19 +54,52 @@ TEST(ScriptedInput, TurnsLinesIntoEventsOfTheirFrame)
     EXPECT_EQ(f0[3].kind, EventKind::KeyUp);
     auto f2 = input.EventsFor(2);
     ASSERT_EQ(f2.size(), 3u);
-    EXPECT_EQ(f2[0].wheel, -1);
+    EXPECT_EQ(f2[0].wheel, -120) << "a notch is 120";
     EXPECT_EQ(f2[1].button, platform::MouseButton::Right);
     EXPECT_EQ(input.EventsFor(4).size(), 3u);
     auto f9 = input.EventsFor(9);
     ASSERT_EQ(f9.size(), 3u);
     EXPECT_EQ(f9[0].kind, EventKind::Close);
-    EXPECT_EQ(f9[1].key, 16);
+    EXPECT_EQ(f9[1].key, 160) << "the left Shift key";
     EXPECT_TRUE(input.EventsFor(1).empty());
+}
+
+TEST(ScriptedInput, HeldKeysButtonsControllerAndFractionalWheel)
+{
+    TScriptedInput input;
+    std::string error;
+    ASSERT_TRUE(input.Parse("1 keydown Left Ctrl\n1 keyup Keypad 5\n1 pad dpup\n1 paddown start\n"
+                            "1 padup a\n1 rdown 3 4\n1 mup 5 6\n1 wheel 0.5\n1 wheel 0\n",
+                            &error))
+        << error;
+    using platform::EventKind;
+    struct Expected
+    {
+        EventKind kind;
+        int key;
+    };
+    const Expected expected[] = {
+        {EventKind::KeyDown, 162}, {EventKind::KeyUp, 101},          {EventKind::KeyDown, platform::PadUp},
+        {EventKind::KeyUp, platform::PadUp}, {EventKind::KeyDown, platform::PadStart},
+        {EventKind::KeyUp, platform::PadA},  {EventKind::MouseDown, 0}, {EventKind::MouseUp, 0},
+        {EventKind::Wheel, 0},
+    };
+    const auto events = input.EventsFor(1);
+    ASSERT_EQ(events.size(), std::size(expected)) << "a wheel of 0 is no event";
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(events[i].key, expected[i].key) << i;
+    }
+    EXPECT_EQ(events[6].button, platform::MouseButton::Right);
+    EXPECT_EQ(events[7].button, platform::MouseButton::Middle);
+    EXPECT_EQ(events[7].x, 5);
+    EXPECT_EQ(events[8].wheel, 60);
 }
 
 TEST(ScriptedInput, NamesTheBadLine)
 {
-    const char* bad[] = {"x click 1 2", "1 click 1", "1 jump", "1 key NoSuchKey", "1 wheel"};
+    const char* bad[] = {"x click 1 2", "1 click 1", "1 jump", "1 key NoSuchKey", "1 wheel",
+                         "1 wheel 1x", "1 pad Return", "1 keydown a2", "1 rup 1"};
     for (const char* text : bad) {
         TScriptedInput input;
         std::string error;

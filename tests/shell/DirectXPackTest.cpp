@@ -85,7 +85,10 @@ TEST_F(DirectXPackTest, LetterboxedMappingBothWays)
     pack.UpdateGameRect();
     EXPECT_EQ(pack.GameRect(), (platform::Rect{0, 32, 1280, 992}));
     EXPECT_FLOAT_EQ(pack.ScaleX(), 1.6f);
-    EXPECT_EQ(pack.WindowToGame(640, 20), (TPoint{400, 0}));
+    EXPECT_EQ(pack.WindowToGame(640, 20), (TPoint{400, -1})) << "the bar above the picture hits nothing";
+    EXPECT_EQ(pack.WindowToGame(640, 32), (TPoint{400, 0}));
+    EXPECT_EQ(pack.WindowToGame(1, 33), (TPoint{0, 0})) << "the game pixel under the pointer";
+    EXPECT_EQ(pack.WindowToGame(2, 34), (TPoint{1, 1}));
     EXPECT_EQ(pack.WindowToGame(5000, 5000), (TPoint{800, 600}));
     EXPECT_EQ(pack.GameToWindow(400, 300), (TPoint{640, 512}));
     EXPECT_EQ(pack.GameToWindow(-50, 9999), (TPoint{0, 992}));
@@ -137,13 +140,15 @@ TEST_F(DirectXPackTest, FailuresFallBackToTheWindowAfterOneMessage)
     EXPECT_EQ(settings.User.FullScreen, 0);
     EXPECT_FALSE(presenter.DesktopFullScreen());
 
-    // Exclusive full screen without a mode.
+    // Full screen in a mode when the platform refuses full screen.
     settings.User.FullScreenDispMode = 0;
     settings.User.FullScreen = 1;
+    presenter.SetRefuseFullScreen(true);
     pack.ApplyScreenMode();
     ASSERT_EQ(headlessDialogs.History().size(), 2u);
     EXPECT_EQ(headlessDialogs.History()[1].text, "No mode");
     EXPECT_EQ(settings.User.FullScreen, 0);
+    presenter.SetRefuseFullScreen(false);
 
     // Full screen as a window on a large desktop: stays on top, no message.
     settings.User.FullScreenDispMode = 1;
@@ -153,6 +158,96 @@ TEST_F(DirectXPackTest, FailuresFallBackToTheWindowAfterOneMessage)
     EXPECT_TRUE(presenter.DesktopFullScreen());
     EXPECT_TRUE(presenter.OnTop());
     EXPECT_EQ(headlessDialogs.History().size(), 2u);
+}
+
+TEST(EmulatedModeSizes, WhatTheModeChoiceCanAskFor)
+{
+    struct Case
+    {
+        platform::Size desktop, game;
+        int aspectWidth, aspectHeight;
+        std::vector<platform::Size> sizes;
+    } cases[] = {
+        {{1920, 1080}, {1280, 720}, 800, 600, {{1280, 720}, {1280, 960}, {1920, 1080}}},
+        {{1920, 1080}, {800, 600}, 800, 600, {{800, 600}, {1067, 600}, {1920, 1080}}},
+        {{1280, 1024}, {800, 600}, 16, 9, {{800, 600}, {800, 640}, {1067, 600}, {1280, 1024}}},
+        {{1920, 1200}, {640, 480}, 0, 0, {{640, 480}, {768, 480}, {1920, 1200}}}, // 0 : 0 is 4 : 3
+    };
+    for (const auto& c : cases) {
+        TUserSettings user;
+        user.AspectWidth = c.aspectWidth;
+        user.AspectHeight = c.aspectHeight;
+        EXPECT_EQ(EmulatedModeSizes(c.desktop, c.game.width, c.game.height, user), c.sizes)
+            << c.game.width << "x" << c.game.height << " on " << c.desktop.width << "x" << c.desktop.height;
+    }
+}
+
+TEST_F(DirectXPackTest, FullScreenWithoutDisplayModesIsEmulatedAndMapsThePointer)
+{
+    // A display that lists no mode at all (as on Wayland): the 4:3 mode of
+    // the default settings is emulated, scaled 1.8 into 1440 x 1080 at 240.
+    TDirectXPack pack(window, presenter, settings, &dialogs, &messages);
+    settings.User.FullScreen = 1;
+    pack.ApplyScreenMode();
+    EXPECT_TRUE(headlessDialogs.History().empty());
+    EXPECT_EQ(settings.User.FullScreen, 1);
+    EXPECT_EQ(presenter.EmulatedMode(), (platform::Size{800, 600}));
+    window.SetClientSize(1920, 1080); // what desktop full screen makes of it
+    pack.UpdateGameRect();
+    EXPECT_EQ(pack.GameRect(), (platform::Rect{0, 0, 800, 600})) << "in the mode's own pixels";
+    struct Case
+    {
+        int wx, wy, gx, gy;
+    } cases[] = {
+        {240, 0, 0, 0},      {241, 1, 0, 0},     {242, 2, 1, 1},        {1679, 1079, 799, 599},
+        {239, 540, -1, 300}, {1680, 540, 800, 300}, {0, 0, -1, 0},      {959, 539, 399, 299},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pack.WindowToGame(c.wx, c.wy), (TPoint{c.gx, c.gy})) << c.wx << "," << c.wy;
+    EXPECT_EQ(pack.GameToWindow(0, 0), (TPoint{240, 0}));
+    EXPECT_EQ(pack.GameToWindow(399, 299), (TPoint{959, 539}));
+
+    // Whole-number scales: 1.8 becomes 1, the mode in the middle.
+    settings.User.GraphicIntegerMode = 1;
+    pack.ApplyScreenMode();
+    pack.UpdateGameRect();
+    EXPECT_EQ(pack.WindowToGame(560, 240), (TPoint{0, 0}));
+    EXPECT_EQ(pack.WindowToGame(559, 239), (TPoint{-1, -1}));
+    EXPECT_EQ(pack.WindowToGame(1359, 839), (TPoint{799, 599}));
+}
+
+TEST_F(DirectXPackTest, RealModesOnlyWhenAskedAndListed)
+{
+    presenter.SetModes(Modes({{800, 600}, {1920, 1080}}));
+    TDirectXPack pack(window, presenter, settings, &dialogs, &messages);
+    settings.User.FullScreen = 1;
+    pack.ApplyScreenMode();
+    EXPECT_EQ(presenter.EmulatedMode(), (platform::Size{800, 600})) << "listed, but real changes are off";
+    settings.User.RealDisplayModes = 1;
+    pack.ApplyScreenMode();
+    EXPECT_TRUE(presenter.FullScreen());
+    EXPECT_EQ(presenter.EmulatedMode(), (platform::Size{})) << "the display's own mode";
+    settings.User.ManualAspectMode = 0; // the desktop's 16:9: 1067 x 600 is not listed
+    pack.ApplyScreenMode();
+    EXPECT_EQ(presenter.EmulatedMode(), (platform::Size{1067, 600}));
+    EXPECT_TRUE(headlessDialogs.History().empty());
+}
+
+TEST_F(DirectXPackTest, TogglingBothWaysAgainAndAgain)
+{
+    TDirectXPack pack(window, presenter, settings, &dialogs, &messages);
+    pack.ApplyScreenMode();
+    for (int round = 0; round < 3; ++round) {
+        pack.ToggleFullScreen();
+        EXPECT_EQ(settings.User.FullScreen, 1);
+        EXPECT_EQ(presenter.EmulatedMode(), (platform::Size{800, 600}));
+        pack.ToggleFullScreen();
+        EXPECT_EQ(settings.User.FullScreen, 0);
+        EXPECT_EQ(presenter.EmulatedMode(), (platform::Size{}));
+        EXPECT_EQ(window.ClientSize(), (platform::Size{800, 600}));
+        EXPECT_EQ(pack.WindowToGame(10, 10), (TPoint{10, 10}));
+    }
+    EXPECT_TRUE(headlessDialogs.History().empty());
 }
 
 TEST_F(DirectXPackTest, SmallDesktopsAreNotRecorded)

@@ -166,7 +166,8 @@ TEST(Form1Run, ScriptedInputReachesTheEngineAtItsFrame)
     };
     TRunOptions options;
     std::string error;
-    ASSERT_TRUE(options.Input.Parse("3 click 10 20\n6 close\n", &error)) << error;
+    // After the input's first 150 ms, which report nothing.
+    ASSERT_TRUE(options.Input.Parse("20 click 10 20\n26 close\n", &error)) << error;
     int clicksSeen = 0;
     uint64_t frameOfClick = 0, steps = 0;
     options.Frames = 100;
@@ -174,7 +175,7 @@ TEST(Form1Run, ScriptedInputReachesTheEngineAtItsFrame)
     f.Boot([](TSystemData& s) { s.User.ScriptFrameSkip = 0; });
     f.game->OnStep = [&] {
         steps = f.game->Steps();
-        if (f.Engine().Input().Clicks(platform::MouseButton::Left) > 0) {
+        if (f.Engine().Input().Test(0x10001)) { // the left button clicked
             ++clicksSeen;
             frameOfClick = f.game->Steps();
         }
@@ -182,7 +183,7 @@ TEST(Form1Run, ScriptedInputReachesTheEngineAtItsFrame)
     EXPECT_EQ(f.form->Run(options), 0);
     EXPECT_EQ(clicksSeen, 1);
     EXPECT_GT(frameOfClick, 0u);
-    EXPECT_LT(steps, 20u); // the "close" at frame 6 ended the run (the scripts are gone now)
+    EXPECT_LT(steps, 40u); // the "close" at frame 26 ended the run (the scripts are gone now)
 }
 
 TEST(Form1Activity, DeactiveSystemStopPausesWhileInactive)

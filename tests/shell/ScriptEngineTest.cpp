@@ -17,6 +17,8 @@ namespace {
 using testing::EngineFixture;
 
 const char kGameDat[] = "GameTitle=Scripts\r\nScreenWidth=64\r\nScreenHeight=48\r\n";
+// The key map a game declares: a left click (on release) advances.
+const char kKeys[] = "\\scp,skey\r\n\\a,65537,\"click\"\r\n";
 
 class ScriptEngineTest : public ::testing::Test
 {
@@ -61,16 +63,16 @@ protected:
 
 TEST_F(ScriptEngineTest, StartUpRunsFromTopAndWaitsForClicks)
 {
-    Boot("@@reset\r\n\\go,@@top\r\n@@top\r\n\\gvar,int,n,at\r\n@@loop\r\n\\clk\r\n"
+    Boot("@@reset\r\n\\go,@@top\r\n@@top\r\n" + std::string(kKeys) + "\\gvar,int,n,at\r\n@@loop\r\n\\clk\r\n"
          "\\cal,n=n+1,at=ResultClkInt\r\n\\jmp,@@loop\r\n");
-    Frames(5);
+    Frames(12); // past the input's first 150 ms, which report nothing
     EXPECT_EQ(Int("n"), 0) << "the click wait holds";
     EXPECT_TRUE(f.Engine().ScriptErrors().empty()) << f.Engine().ScriptErrors().front();
     Click();
-    Frames(3);
+    Frames(4); // a click counts on the release's frame, and input comes every other frame
     EXPECT_EQ(Int("n"), 1);
     Click();
-    Frames(3);
+    Frames(4);
     EXPECT_EQ(Int("n"), 2);
     EXPECT_EQ(f.Engine().DebugState(), 0);
 }
@@ -97,7 +99,7 @@ TEST_F(ScriptEngineTest, AMissingResetLabelIsReportedAtStart)
 
 TEST_F(ScriptEngineTest, SystemThreadSharesTheSystemStore)
 {
-    Boot("@@reset\r\n@@top\r\n\\svar,int,shared\r\n\\gvar,int,seen\r\n\\cal,shared=7\r\n"
+    Boot("@@reset\r\n@@top\r\n" + std::string(kKeys) + "\\svar,int,shared\r\n\\gvar,int,seen\r\n\\cal,shared=7\r\n"
          "@@wait\r\n\\clk\r\n\\cal,seen=shared\r\n\\jmp,@@wait\r\n",
          "@@menu\r\n\\cal,shared=shared*6\r\n\\clk\r\n");
     Frames(2);
@@ -107,25 +109,25 @@ TEST_F(ScriptEngineTest, SystemThreadSharesTheSystemStore)
     EXPECT_EQ(f.Engine().Mode(), 6);
     f.Engine().ReturnToGame();
     Click();
-    Frames(3);
+    Frames(4);
     EXPECT_EQ(Int("seen"), 42);
     EXPECT_EQ(f.Engine().Mode(), 5);
 }
 
 TEST_F(ScriptEngineTest, QuickSavesFillTheSlotsThenReuseTheOldest)
 {
-    Boot("@@reset\r\n@@top\r\n\\gvar,int,n\r\n@@loop\r\n\\clk\r\n\\cal,n=n+1\r\n\\jmp,@@loop\r\n", "@@none\r\n",
+    Boot("@@reset\r\n@@top\r\n" + std::string(kKeys) + "\\gvar,int,n\r\n@@loop\r\n\\clk\r\n\\cal,n=n+1\r\n\\jmp,@@loop\r\n", "@@none\r\n",
          std::string(kGameDat) + "QuickSaveCount=2\r\n");
-    Frames(2);
+    Frames(12);
     f.Engine().QuickSave();
     Click();
-    Frames(2);
+    Frames(4);
     f.Engine().QuickSave();
     EXPECT_TRUE(std::filesystem::exists(f.dir.Path() / "SaveData/QuickSaveData0.svd"));
     EXPECT_TRUE(std::filesystem::exists(f.dir.Path() / "SaveData/QuickSaveData1.svd"));
     const std::string first = f.dir.Read("SaveData/QuickSaveData0.svd");
     Click();
-    Frames(2);
+    Frames(4);
     f.Engine().QuickSave();
     EXPECT_NE(f.dir.Read("SaveData/QuickSaveData0.svd"), first) << "all slots taken: the oldest is reused";
     EXPECT_FALSE(std::filesystem::exists(f.dir.Path() / "SaveData/QuickSaveData2.svd"));

@@ -18,14 +18,18 @@ namespace tsukimi::testing {
 class XvfbServer
 {
 public:
-    XvfbServer();
+    // `screen` as Xvfb takes it (WIDTHxHEIGHTxDEPTH). With `windowManager`
+    // an openbox session runs on it too, when openbox is installed.
+    explicit XvfbServer(const std::string& screen = "320x240x24", bool windowManager = false);
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
     bool Running() const { return pid_ > 0; }
+    bool WindowManagerRunning() const { return wmPid_ > 0; }
 
 private:
     pid_t pid_ = -1;
+    pid_t wmPid_ = -1;
 };
 
 } // namespace tsukimi::testing

@@ -1,0 +1,27 @@
+#pragma once
+// Writes the player's input of a run as a scripted-input file (--input):
+// one line per event, "FRAME EVENT ARGS", with at most one "move" a frame
+// and keys by their SDL names, so that one played session can be replayed.
+#include "platform/Events.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tsukimi {
+
+class TInputRecorder
+{
+public:
+    // An event of the player, delivered before the pass `frame` of the loop.
+    // Events the engine made itself and paint requests are not kept.
+    void Record(uint64_t frame, const platform::Event& event);
+    // The recorded events as a scripted-input text.
+    std::string Text() const;
+
+private:
+    std::vector<std::pair<uint64_t, platform::Event>> events_;
+};
+
+} // namespace tsukimi
