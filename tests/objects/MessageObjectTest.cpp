@@ -41,9 +41,7 @@ protected:
     }
     void Click(ScriptedScene& scene)
     {
-        TInputAction click;
-        click.Number = 1;
-        scene.input.actions.push_back(click);
+        scene.input.codes.push_back(testing::ClickCode);
     }
 
     std::unique_ptr<platform::Fonts> box_ = platform::CreateBoxFonts();
