@@ -96,6 +96,32 @@ int Percent(int of, std::string_view percent)
     return ToInt(static_cast<int64_t>(double(of) * Int(percent, 0) / 100.0));
 }
 
+// A pair tag ("s", "pi"): without both values the previous pair comes
+// back; with them the current pair becomes the previous one.
+void SetPair(int& x, int& y, int& previousX, int& previousY, size_t parts, std::string_view newX,
+             std::string_view newY)
+{
+    if (parts < 3) {
+        x = previousX;
+        y = previousY;
+        return;
+    }
+    previousX = x;
+    previousY = y;
+    x = Int(newX, 32);
+    y = Int(newY, 32);
+}
+
+// Its percent form ("sp", "pip"): percentages of the current pair.
+void ScalePair(int& x, int& y, int& previousX, int& previousY, std::string_view percentX,
+               std::string_view percentY)
+{
+    previousX = x;
+    previousY = y;
+    x = Percent(previousX, percentX);
+    y = Percent(previousY, percentY);
+}
+
 } // namespace
 
 TMessageLib::TTagResult TMessageLib::HandleTag(const std::string& token)
@@ -132,41 +158,19 @@ TMessageLib::TTagResult TMessageLib::HandleTag(const std::string& token)
         break;
     case Tag("s"):
         if (Locked(LockSize)) break;
-        if (n < 3) {
-            s.charW = s.prevCharW;
-            s.charH = s.prevCharH;
-        } else {
-            s.prevCharW = s.charW;
-            s.prevCharH = s.charH;
-            s.charW = Int(arg(1), 32);
-            s.charH = Int(arg(2), 32);
-        }
+        SetPair(s.charW, s.charH, s.prevCharW, s.prevCharH, n, arg(1), arg(2));
         break;
     case Tag("sp"):
         if (Locked(LockSize) || n < 3) break;
-        s.prevCharW = s.charW;
-        s.prevCharH = s.charH;
-        s.charW = Percent(s.prevCharW, arg(1));
-        s.charH = Percent(s.prevCharH, arg(2));
+        ScalePair(s.charW, s.charH, s.prevCharW, s.prevCharH, arg(1), arg(2));
         break;
     case Tag("pi"):
         if (Locked(LockPitch)) break;
-        if (n < 3) {
-            s.pitchX = s.prevPitchX;
-            s.pitchY = s.prevPitchY;
-        } else {
-            s.prevPitchX = s.pitchX;
-            s.prevPitchY = s.pitchY;
-            s.pitchX = Int(arg(1), 32);
-            s.pitchY = Int(arg(2), 32);
-        }
+        SetPair(s.pitchX, s.pitchY, s.prevPitchX, s.prevPitchY, n, arg(1), arg(2));
         break;
     case Tag("pip"):
         if (Locked(LockPitch) || n < 3) break;
-        s.prevPitchX = s.pitchX;
-        s.prevPitchY = s.pitchY;
-        s.pitchX = Percent(s.prevPitchX, arg(1));
-        s.pitchY = Percent(s.prevPitchY, arg(2));
+        ScalePair(s.pitchX, s.pitchY, s.prevPitchX, s.prevPitchY, arg(1), arg(2));
         break;
     case Tag("p"):
         if (Locked(LockPosition)) break;
