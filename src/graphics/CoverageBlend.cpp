@@ -130,6 +130,11 @@ bool BlendCoverageRow(uint32_t* destination, const uint8_t* mask, int count, uin
                       TKernelLevel level)
 {
 #if defined(__SSE2__)
+    if (level >= TKernelLevel::Avx2) {
+        bool partial = false;
+        const int done = BlendCoverageEightsAvx2(destination, mask, count, colour, partial);
+        return Sse2Row(destination + done, mask + done, count - done, colour) || partial;
+    }
     if (level >= TKernelLevel::Sse2) return Sse2Row(destination, mask, count, colour);
 #endif
     (void)level;

@@ -123,7 +123,9 @@ TEST(BlendCoverage, EveryKernelLevelGivesTheScalarBytes)
         std::vector<uint8_t> mask(static_cast<size_t>(count));
         std::vector<uint32_t> under(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
-            const uint32_t pick = random() % 4;
+            // Every third round in runs of eight: empty, full or mixed.
+            const uint32_t run = (static_cast<uint32_t>(i / 8) + static_cast<uint32_t>(round / 3)) % 3;
+            const uint32_t pick = round % 3 != 0 ? random() % 4 : run == 2 ? random() % 4 : run;
             mask[i] = pick == 0 ? 0 : pick == 1 ? 255 : static_cast<uint8_t>(random());
             under[i] = random() % 3 == 0 ? random() & 0x00FFFFFF : static_cast<uint32_t>(random());
         }
