@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 GAME ?= $(BUILD)/demo
 
-.PHONY: all deps configure build play test test-asan fuzz bench demo clean format
+.PHONY: all deps configure build play test test-asan test-tsan fuzz bench demo clean format
 
 all: build
 
@@ -35,6 +35,16 @@ test-asan: deps
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# The suites with threads (the sound layer's refill thread, the devices).
+TSAN_FLAGS = -fsanitize=thread -fno-omit-frame-pointer
+test-tsan: deps
+	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSUKIMI_BENCH=OFF \
+		-DCMAKE_C_FLAGS="$(TSAN_FLAGS)" -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+	cmake --build build-tsan -j $(JOBS) --target test_sound test_platform
+	cd build-tsan && export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" && \
+		tests/test_sound && tests/test_platform
+
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DTSUKIMI_FUZZ=ON -DTSUKIMI_SANITIZE=ON -DTSUKIMI_BENCH=OFF
@@ -45,7 +55,7 @@ bench: deps
 	cmake --build build-bench -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz build-bench
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-bench
 
 format:
 	find src tests tools bench fuzz app -name '*.cpp' -o -name '*.h' | xargs clang-format -i

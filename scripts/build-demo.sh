@@ -16,13 +16,16 @@ STAGE="$BUILD/demo-stage"
 rm -rf "$STAGE"
 mkdir -p "$STAGE" "$GAME/GameData"
 cp -R demo/data/. "$STAGE/"
-# Pictures: tsukimi-demo-art draws them; the stills go into the pack's
-# "image\" folder, and tsukimi-anim builds the sources of demo/anim/ with
-# the other pictures into the pack's "anim\" folder.
+# Pictures and sounds: tsukimi-demo-art draws them and tsukimi-demo-sound
+# synthesises them; the stills go into the pack's "image\" folder, the
+# sounds into its "sound\" folder, and tsukimi-anim builds the sources of
+# demo/anim/ with the other pictures (and the hover sounds) into the pack's
+# "anim\" folder.
 ANIM_TOOL="$BUILD/bin/tsukimi-anim"
 ART_TOOL="$BUILD/bin/tsukimi-demo-art"
+SOUND_TOOL="$BUILD/bin/tsukimi-demo-sound"
 if [ -d demo/anim ]; then
-    for tool in "$ANIM_TOOL" "$ART_TOOL"; do
+    for tool in "$ANIM_TOOL" "$ART_TOOL" "$SOUND_TOOL"; do
         if [ ! -x "$tool" ]; then
             echo "build-demo: $tool is missing (run make first)" >&2
             exit 1
@@ -32,6 +35,9 @@ if [ -d demo/anim ]; then
     rm -rf "$ART"
     mkdir -p "$ART" "$STAGE/anim"
     "$ART_TOOL" "$ART"
+    "$SOUND_TOOL" "$ART"
+    mkdir -p "$STAGE/sound"
+    cp "$ART"/*.ogg "$ART"/*.wav "$STAGE/sound/"
     # The screen-sized stills go into the pack's "image\" folder as they are.
     mkdir -p "$STAGE/image"
     cp "$ART"/image/*.png "$STAGE/image/"

@@ -20,6 +20,7 @@ Platform& Platform::operator=(Platform&& other) noexcept
     if (this == &other) return *this;
     // The presenter and dialogs lean on the window: release in reverse order.
     fonts.reset();
+    audio.reset();
     overlayText.reset();
     files.reset();
     dialogs.reset();
@@ -34,6 +35,7 @@ Platform& Platform::operator=(Platform&& other) noexcept
     overlayText = std::move(other.overlayText);
     fonts = std::move(other.fonts);
     headless = other.headless;
+    audio = std::move(other.audio);
     return *this;
 }
 
@@ -59,7 +61,9 @@ std::unique_ptr<Platform> CreateRealPlatform(const std::string& gameFolder, std:
 std::unique_ptr<Platform> CreateHeadlessPlatform(const std::string& gameFolder, uint32_t clockStart)
 {
     auto platform = std::make_unique<Platform>();
-    platform->clock = std::make_unique<VirtualClock>(clockStart);
+    auto clock = std::make_unique<VirtualClock>(clockStart);
+    platform->audio = std::make_unique<RecordingAudio>(*clock);
+    platform->clock = std::move(clock);
     platform->window = std::make_unique<HeadlessWindow>();
     platform->presenter = std::make_unique<HeadlessPresenter>();
     platform->dialogs = std::make_unique<HeadlessDialogs>();

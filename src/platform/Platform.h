@@ -1,6 +1,7 @@
 #pragma once
 // Everything the engine takes from the operating system, handed over once at
 // start. Real parts sit over SDL2 and POSIX; headless parts are deterministic.
+#include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
@@ -25,6 +26,9 @@ struct Platform
     // The installed faces; headless runs draw with the same ones.
     std::unique_ptr<Fonts> fonts;
     bool headless = false;
+    // The sound output: the recording device in headless runs; opened at
+    // boot in windowed runs. Released first.
+    std::unique_ptr<Audio> audio;
 
     Platform();
     ~Platform();
@@ -38,7 +42,8 @@ struct Platform
 std::unique_ptr<Platform> CreateRealPlatform(const std::string& gameFolder, std::string* error);
 
 // No window, no device: HeadlessWindow, HeadlessPresenter, HeadlessDialogs,
-// a VirtualClock starting at `clockStart`, the native file system.
+// a VirtualClock starting at `clockStart`, the native file system, and the
+// recording sound device on that clock.
 std::unique_ptr<Platform> CreateHeadlessPlatform(const std::string& gameFolder,
                                                  uint32_t clockStart = 0);
 

@@ -372,7 +372,7 @@ bool TAnimationBMP::RunAction(size_t index, int keyIndex, bool entered)
 int TAnimationBMP::SoundLevel() const
 {
     if (!context_.sound) return 0;
-    return static_cast<int>(RoundToInt(context_.sound->VoiceLevel() * levelScale_ * 256.0));
+    return static_cast<int>(RoundToInt(context_.sound->VoiceLevel(voiceChannel_) * levelScale_ * 256.0));
 }
 
 void TAnimationBMP::PlaySound(const TAnimationKey& key)

@@ -140,6 +140,9 @@ public:
     void SetSoundVolume(int volume) { soundVolume_ = volume; }
     int ChannelBase() const { return channelBase_; }
     void SetChannelBase(int base) { channelBase_ = base; }
+    // The owner's voice channel, whose level the level jumps read.
+    int VoiceChannel() const { return voiceChannel_; }
+    void SetVoiceChannel(int channel) { voiceChannel_ = channel; }
     uint8_t SoundType() const { return soundType_; }
     void SetSoundType(uint8_t type) { soundType_ = type; }
     float LevelScale() const { return levelScale_; }
@@ -191,6 +194,7 @@ private:
     int soundVolume_ = 256;
     int channelBase_ = 0;
     uint8_t soundType_ = 0;
+    int voiceChannel_ = 0;
     float levelScale_ = 1.0f;
     uint32_t seed_ = 0;
     TAnimationDrawState drawState_;

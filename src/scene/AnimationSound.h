@@ -1,7 +1,7 @@
 #pragma once
 // What an animation asks of the sound services: its sound keys play and stop
-// channels, and its level jumps read the owner's voice level. The sound
-// playback services implement it; TNullAnimationSound stands in until then
+// channels, and its level jumps read the owner's voice level. The effect bank
+// answers it (TAnimationSoundPlayer); TNullAnimationSound is the test double
 // (no channels, level 0, nothing plays).
 #include <cstdint>
 #include <span>
@@ -30,8 +30,8 @@ public:
     virtual int ChannelCount() const = 0;
     virtual void Play(const TAnimationSoundRequest& request) = 0;
     virtual void Stop(int channel) = 0;
-    // The level of the owner's voice channel, 0.0 .. 1.0.
-    virtual float VoiceLevel() const = 0;
+    // The level of the owner's voice channel (a stream channel), 0.0 = silence.
+    virtual float VoiceLevel(int channel) const = 0;
 };
 
 class TNullAnimationSound final : public TAnimationSoundService
@@ -40,7 +40,7 @@ public:
     int ChannelCount() const override { return 0; }
     void Play(const TAnimationSoundRequest&) override {}
     void Stop(int) override {}
-    float VoiceLevel() const override { return 0.0f; }
+    float VoiceLevel(int) const override { return 0.0f; }
 };
 
 } // namespace tsukimi

@@ -510,6 +510,7 @@ void TImageLib::SetStreamChannel(int channel)
 {
     streamChannel_ =
         channel >= 0 && channel < context_.streamChannels ? channel : DefaultStreamChannel();
+    ApplyAnimationSettings();
 }
 
 void TImageLib::SetEffectChannelBase(int channel)
@@ -536,6 +537,7 @@ void TImageLib::ApplyAnimationSettings()
     animation_->SetSoundVolume(soundVolume_);
     animation_->SetSoundType(static_cast<uint8_t>(soundType_));
     animation_->SetChannelBase(effectBase_);
+    animation_->SetVoiceChannel(streamChannel_);
     animation_->SetLevelScale(static_cast<float>(lipSyncGain_) / 100.0f);
     animation_->SetSpeed(static_cast<float>(speed_) / 100.0f);
 }

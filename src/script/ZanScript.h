@@ -24,6 +24,7 @@
 #include "script/ZanSystemDataFile.h"
 #include "script/ZanSystemKey.h"
 #include "script/ZanScriptInterface.h"
+#include "sound/SoundInterface.h"
 
 #include <array>
 #include <cstdint>
@@ -78,6 +79,8 @@ struct TZanScriptServices
     std::function<void(std::string_view key)> ShowMessage;
     // The local time as a day count since 1899-12-30.
     std::function<double()> Now;
+    // The sound services whose state saves carry; null: a silent block.
+    TSoundInterface* Sound = nullptr;
 };
 
 class TZanScript final : public TZanScriptInterface
@@ -382,6 +385,10 @@ private:
     bool readLogSuppressed_ = false;
     std::vector<uint32_t> pixels_;
     bool loadingSave_ = false;
+    // A save's sound block, read with the body and applied once all of it
+    // has been read (never when the running game is put back).
+    std::optional<TSoundState> loadedSound_;
+    bool applySound_ = true;
     bool graphicTouched_ = false, reportAllBands_ = false;
     TARGB8888CellDraw draw_;
     std::array<std::unique_ptr<TImageLib>, 2> cursors_;

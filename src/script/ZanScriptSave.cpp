@@ -66,7 +66,10 @@ void TZanScript::WriteBody(TMemoryStream& out)
     reader_.SaveState(&out);
     path_.SaveState(out);
     WriteResetBacklogState(out);
-    WriteResetSoundState(out);
+    if (services_.Sound)
+        services_.Sound->SaveState(out);
+    else
+        WriteResetSoundState(out);
     for (auto& cursor : cursors_) cursor->SaveToStream(out);
     WriteResetGraphicsState(out);
     keyMap_.SaveToStream(out);
@@ -89,7 +92,9 @@ bool TZanScript::ReadBodyElements(TMemoryStream& in)
 {
     if (!thread_.LoadFromStream(in) || !reader_.LoadState(&in)) return false;
     path_.LoadState(in);
-    if (!SkipBacklogState(in) || !SkipSoundState(in)) return false;
+    if (!SkipBacklogState(in)) return false;
+    loadedSound_ = services_.Sound ? services_.Sound->ReadState(in) : TSoundState::Read(in);
+    if (!loadedSound_) return false;
     for (auto& cursor : cursors_) cursor->LoadFromStream(in);
     if (!SkipGraphicsState(in) || !keyMap_.LoadFromStream(in) ||
         !SkipCameraState(in) || !SkipMovieState(in) || !SkipTextInputState(in))
@@ -122,6 +127,8 @@ bool TZanScript::ReadBody(TMemoryStream& in)
     }
     loadingSave_ = false;
     if (read) RestoreScene();
+    if (read && applySound_ && services_.Sound && loadedSound_) services_.Sound->ApplyState(*loadedSound_);
+    loadedSound_.reset();
     return read;
 }
 
@@ -168,8 +175,11 @@ bool TZanScript::LoadGameFromStream(TMemoryStream& in)
         TMemoryStream body = save.TakeBody();
         loaded = ReadBody(body);
         if (!loaded) {
+            // The running game comes back as it was; its sound never stopped.
             snapshot.Seek(0);
+            applySound_ = false;
             ReadBody(snapshot);
+            applySound_ = true;
         }
     }
     if (!loaded) {

@@ -87,8 +87,9 @@ const char* CommandLineUsage()
     return "usage: tsukimi [OPTIONS] [GAME_DIR]\n"
            "       tsukimi --check [GAME_DIR]\n"
            "  GAME_DIR           the game's folder (default: the current directory)\n"
-           "  --headless         no window and no audio device; virtual clock; dialogs\n"
-           "                     answered with their first button, texts on stderr\n"
+           "  --headless         no window; virtual clock, and a sound device that\n"
+           "                     records in step with it; dialogs answered with their\n"
+           "                     first button, texts on stderr\n"
            "  --frames N         close after N frames and shut down in order\n"
            "  --screenshot FILE  write the last presented frame as PNG at exit\n"
            "  --input FILE       scripted input: lines 'FRAME EVENT ARGS'\n"
@@ -100,6 +101,8 @@ const char* CommandLineUsage()
            "  --snapshot N:FILE  write frame N as PNG (may be given several times)\n"
            "  --record-input FILE\n"
            "                     write the player's input as an --input file at exit\n"
+           "  --audio-dump FILE  write everything the mixer hands to the sound device\n"
+           "                     as a 44100 Hz 16-bit stereo WAVE file\n"
            "  --strict           the first script error ends the run (exit status 3)\n"
            "  --check            check the game's scripts without running them\n"
            "                     (exit status 0 clean, 1 problems found)\n"
@@ -149,6 +152,9 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
         } else if (arg == "--frame-hashes") {
             if (!value(out.FrameHashes) || out.FrameHashes.empty())
                 return fail("--frame-hashes needs a file name");
+        } else if (arg == "--audio-dump") {
+            if (!value(out.AudioDump) || out.AudioDump.empty())
+                return fail("--audio-dump needs a file name");
         } else if (arg == "--snapshot") {
             std::string text;
             TSnapshotOption snapshot;

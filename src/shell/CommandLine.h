@@ -3,6 +3,7 @@
 //   tsukimi [--headless] [--frames N] [--screenshot FILE] [--input FILE]
 //           [--dump-vars FILE] [--frame-hashes FILE] [--snapshot N:FILE ...]
 //           [--record-input FILE] [--strict] [GAME_DIR]
+//           [--audio-dump FILE] [--strict] [GAME_DIR]
 //   tsukimi --check [GAME_DIR]
 #include "platform/Events.h"
 #include "shell/FrameRecorder.h"
@@ -28,6 +29,8 @@ struct TCommandLine
     std::vector<TSnapshotOption> Snapshots;
     // The player's input of the run, written as a scripted-input file.
     std::string RecordInput;
+    // Everything the mixer hands to the sound device, as a WAVE file.
+    std::string AudioDump;
     bool Help = false;
     bool Version = false;
     // The first script error ends the run (exit status 3).

@@ -16,9 +16,9 @@ void TDisplayLog::Write(std::string_view text)
     const std::string line = number + platform::Utf8ToSjis(text) + "\r\n";
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(line.data()), line.size());
     if (count_ == 1)
-        files_.Replace("dddd.debug", bytes);
+        files_.Replace(file_, bytes);
     else
-        files_.Append("dddd.debug", bytes);
+        files_.Append(file_, bytes);
 }
 
 } // namespace tsukimi

@@ -1,6 +1,7 @@
 #include "shell/Engine.h"
 
 #include "graphics/PngWriter.h"
+#include "platform/AudioWaveWriter.h"
 #include "platform/Instance.h"
 #include "platform/Platform.h"
 #include "platform/ShutdownSignal.h"
@@ -128,8 +129,18 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
     if (!guard)
         return 0;
 
-    // Outlives the platform, whose presenter may report to it.
+    // Outlive the platform, whose presenter and sound device report to them.
     TFrameRecorder recorder(!options->FrameHashes.empty(), options->Snapshots);
+    platform::AudioWaveWriter audioDump;
+    if (!options->AudioDump.empty()) {
+        if (!audioDump.Open(options->AudioDump)) {
+            std::fprintf(stderr, "tsukimi: %s: cannot write the audio dump\n", options->AudioDump.c_str());
+            return 2;
+        }
+        run.AudioReady = [&audioDump](platform::Audio& audio) {
+            audio.Mixer().SetSink([&audioDump](const int16_t* frames, size_t count) { audioDump.Append(frames, count); });
+        };
+    }
     std::unique_ptr<platform::Platform> platform;
     if (options->Headless) {
         platform = platform::CreateHeadlessPlatform(gameDir);
@@ -167,6 +178,12 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
         };
     }
     const int status = form.Run(run);
+    if (platform->audio)
+        platform->audio->Mixer().SetSink(nullptr);
+    if (!options->AudioDump.empty() && !audioDump.Close()) {
+        std::fprintf(stderr, "tsukimi: %s: cannot write the audio dump\n", options->AudioDump.c_str());
+        return status == 0 ? 1 : status;
+    }
     if (status == 0 && !options->Screenshot.empty() && !WriteScreenshot(options->Screenshot, form))
         return 1;
     if (status == 0 && recorder.Wanted() && !WriteReplayRecords(*options, recorder))

@@ -13,6 +13,8 @@
 #include "shell/PlayerFolder.h"
 #include "shell/TaskTray.h"
 #include "shell/TextUtil.h"
+#include "sound/DDSD7.h"
+#include "sound/VorbisFileDLL.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -211,6 +213,7 @@ void TForm1::BootEngine()
     MovePlayerFilesIfReadOnly();
     // The system-information, Ogg Vorbis and regular-expression libraries
     // are part of the engine here; those steps cannot fail.
+    TVorbisFileDLL::Instance().LoadLibraryFile("DLL\\wuvorbis.dll");
     hooks_.LoadUserSettings();
     hooks_.SetCrcCheck(settings_.User.CRCCheck == 1);
 
@@ -228,11 +231,13 @@ void TForm1::BootEngine()
     platform_.presenter->Log = [this](const std::string& text) { displayLog_->Write(text); };
     if (!platform_.presenter->Ready())
         return HaltWithKey("DirectDrawERROR", "the display could not be opened");
+    if (!InitialiseSound())
+        return HaltWithKey("DirectSoundERROR", "no sound device could be opened");
     pack_ = std::make_unique<TDirectXPack>(window, *platform_.presenter, settings_, &dialogs_, &messages_);
     pack_->SetDesktopSize(desktop);
     pack_->ApplyScreenMode();
 
-    TZanSystemEnvironment env{platform_, settings_, messages_, dialogs_, appTitle_, gameData_.get()};
+    TZanSystemEnvironment env{platform_, settings_, messages_, dialogs_, appTitle_, gameData_.get(), dsound_.get()};
     system_ = std::make_unique<TZanSystem>(env, parts_);
     system_->KeepPresentedFrames(keepFrames_);
     system_->CloseWindow = [this] { Close(); };
@@ -257,6 +262,44 @@ void TForm1::BootEngine()
     window.Show();
     bootState_ = 1;
     system_->Start();
+}
+
+// Boot step 14. A desktop without a working sound server still plays the
+// game: the failure is logged, and a silent device takes the samples in real
+// time (waits on sound still end). TSUKIMI_REQUIRE_AUDIO=1 makes it fatal.
+bool TForm1::InitialiseSound()
+{
+    if (!platform_.audio) {
+        std::string error;
+        platform_.audio = platform::OpenSdlAudio(&error);
+        if (!platform_.audio) {
+            const std::string text = messages_.Get("DirectSoundERROR");
+            const std::string shown = text.empty() ? std::string("DirectSoundERROR") : text;
+            std::fprintf(stderr, "tsukimi: %s (%s)\n",
+                         platform::SjisToUtf8(ReplaceAllIgnoreCase(shown, "%%%n", " ")).c_str(), error.c_str());
+            const std::string line = "[ERROR] " + shown + "\r\n";
+            platform_.files->Append("ERRORLOG.txt",
+                                    std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
+            const char* require = std::getenv("TSUKIMI_REQUIRE_AUDIO");
+            if (require && std::string_view(require) == "1")
+                return false;
+            platform_.audio = platform::CreateSilentAudio();
+            platform_.window->SetCaption(appTitle_ + " (no sound device)");
+        }
+    }
+    if (audioReady_)
+        audioReady_(*platform_.audio);
+    const char* logSwitch = std::getenv("TSUKIMI_SOUND_LOG");
+    const bool log = logSwitch && *logSwitch && *logSwitch != '0';
+    soundLog_ = std::make_unique<TDisplayLog>(*platform_.files, log, "ddsd.debug");
+    dsound_ = std::make_unique<TDDSD7>(platform_.audio.get(), 16);
+    dsound_->DebugOption = static_cast<uint8_t>(dsoHaltOnError | (log ? dsoLog : 0));
+    dsound_->StickyFocus = settings_.User.DirectSoundStickFocus == 1;
+    dsound_->Log = [this](std::string_view text) { soundLog_->Write(text); };
+    if (!dsound_->Initialize())
+        return false;
+    dsound_->SetWindowActive(platform_.window->IsActive());
+    return true;
 }
 
 void TForm1::MovePlayerFilesIfReadOnly()
@@ -388,6 +431,8 @@ bool TForm1::FormClose()
 
 void TForm1::SystemActiveChanged(bool active)
 {
+    if (dsound_)
+        dsound_->SetWindowActive(active);
     const auto& user = settings_.User;
     if (active) {
         if (user.DeactiveSystemStop == 1)
@@ -433,6 +478,7 @@ void TForm1::FormDestroy()
     system_.reset();
     pack_.reset();
     tray_.reset();
+    dsound_.reset();
     platform_.presenter->Log = nullptr;
     hooks_.CloseGameData();
 }
@@ -442,6 +488,7 @@ int TForm1::Run(const TRunOptions& options)
     uint64_t ticks = 0;
     uint64_t delivered = UINT64_MAX;
     keepFrames_ = options.KeepFrames;
+    audioReady_ = options.AudioReady;
     while (!closed_ && !halted_) {
         // A termination signal: shut down in order without asking.
         if (platform::ShutdownRequested()) {

@@ -22,6 +22,7 @@ namespace tsukimi {
 class TDirectXPack;
 class TTaskTray;
 class TDisplayLog;
+class TDDSD7;
 
 // The boot steps that reach into subsystems, each replaceable (tests inject
 // failures through them).
@@ -52,6 +53,8 @@ struct TRunOptions
     // Every event of the player (scripted or from the window, not the ones
     // the engine sent itself) with the pass it is delivered before.
     std::function<void(uint64_t, const platform::Event&)> PlayerEvent;
+    // Called once the sound output is chosen at boot.
+    std::function<void(platform::Audio&)> AudioReady;
 };
 
 class TForm1
@@ -87,6 +90,7 @@ public:
     TMessageTable& Messages() { return messages_; }
     TZanSystem* System() { return system_.get(); }
     TDirectXPack* Pack() { return pack_.get(); }
+    TDDSD7* SoundComponent() { return dsound_.get(); }
     TTaskTray* Tray() { return tray_.get(); }
     uint32_t BootState() const { return bootState_; }
     bool Closed() const { return closed_; }
@@ -118,6 +122,7 @@ private:
     void MovePlayerFilesIfReadOnly();
     void SaveUserSettingsFile();
     void ShowCrcError(const std::string& entry);
+    bool InitialiseSound();
 
     platform::Platform& platform_;
     TZanSystemParts parts_;
@@ -133,6 +138,9 @@ private:
     uint8_t busy_ = 0;
     uint32_t bootState_ = 0;
     std::unique_ptr<TDisplayLog> displayLog_;
+    std::unique_ptr<TDisplayLog> soundLog_;
+    std::unique_ptr<TDDSD7> dsound_;
+    std::function<void(platform::Audio&)> audioReady_;
     std::unique_ptr<TDirectXPack> pack_;
     std::unique_ptr<TZanSystem> system_;
     uint8_t closeNow_ = 0;

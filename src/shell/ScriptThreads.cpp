@@ -10,6 +10,8 @@
 #include "script/SaveDate.h"
 #include "script/ZanScript.h"
 #include "shell/CharacterVoices.h"
+#include "scene/AnimationSoundPlayer.h"
+#include "sound/Sound.h"
 #include "shell/MessageTable.h"
 #include "shell/SystemData.h"
 #include "shell/SystemDialogs.h"
@@ -63,6 +65,7 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
     services.NativeFileExists = [&files](std::string_view file) {
         return files.Exists(file) && !files.IsFolder(file);
     };
+    services.Sound = sound_.get();
     services.OnReset = [this, raw = script.get()] {
         if (raw == gameScript_.get()) ResetDrawingState();
     };
@@ -89,6 +92,10 @@ TImageLibContext TZanSystem::SceneContext()
     images.streamChannels = defaults.streamChannels;
     images.effectChannels = defaults.effectChannels;
     images.animation.messageAlpha = env_.Settings.User.MessageAlpha;
+    if (animationSound_) images.animation.sound = animationSound_.get();
+    images.streamPosition = [this](int channel) -> int64_t {
+        return realSound_ ? realSound_->Streams().GetPlayPosition(channel) : 0;
+    };
     return images;
 }
 

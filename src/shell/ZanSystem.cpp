@@ -4,8 +4,10 @@
 #include "data/MTRandom.h"
 #include "graphics/ARGB8888Manager.h"
 #include "graphics/FontTable.h"
+#include "scene/AnimationSoundPlayer.h"
 #include "scene/MessageServices.h"
 #include "scene/MotionDataManager.h"
+#include "sound/Sound.h"
 #include "script/NullScript.h"
 #include "script/ScriptInput.h"
 #include "script/ScriptObjects.h"
@@ -75,12 +77,16 @@ TZanSystem::~TZanSystem()
 {
     if (sound_)
         sound_->PauseAll();
+    if (realSound_)
+        realSound_->Streams().Player().SetMixHook(nullptr);
     menu_.reset();
     log_.reset();
     config_.reset();
     fileSelect_.reset();
     gameScript_.reset();
     systemScript_.reset();
+    animationSound_.reset();
+    realSound_ = nullptr;
     sound_.reset();
     if (pack_)
         pack_->SetSwitchCallbacks({}, {});
@@ -124,6 +130,8 @@ bool TZanSystem::Setup(TDirectXPack& pack)
     input_.SetWindowToGame([&pack](int x, int y) { return pack.WindowToGame(x, y); });
     input_.SetGameToWindow([&pack](int x, int y) { return pack.GameToWindow(x, y); });
     sound_ = parts_.Sound ? parts_.Sound() : nullptr;
+    if (!sound_)
+        SetupSound();
     if (!sound_)
         sound_ = std::make_unique<TNullSound>();
 
@@ -214,6 +222,7 @@ void TZanSystem::SetMode(uint8_t mode, int32_t param)
 {
     frameCounter_ = 0;
     mode_ = mode;
+    soundMask_ = mode == static_cast<uint8_t>(TEngineMode::SystemRunning) ? 2u : 1u;
     modeTicks_ = 0;
     modeParam_ = param;
 }

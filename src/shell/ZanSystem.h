@@ -11,6 +11,7 @@
 #include "sound/SoundInterface.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +25,9 @@ namespace tsukimi {
 class TDirectXPack;
 class TFontTable;
 class TMemoryBacklog;
+class TDDSD7;
+class TSound;
+class TAnimationSoundPlayer;
 class TScriptInputSource;
 class TScriptObjects;
 struct TImageLibContext;
@@ -72,6 +76,8 @@ struct TZanSystemEnvironment
     TSystemDialogs& Dialogs;
     const std::string& AppTitle;
     TGameData* Data = nullptr;
+    // The sound component; none: the stand-in sound.
+    TDDSD7* SoundDevice = nullptr;
 };
 
 class TZanSystem final : public TZanScriptHost
@@ -134,6 +140,8 @@ public:
     TSoundInterface& Sound() { return *sound_; }
     TLabelLog& ReadLog() { return readLog_; }
     TLabelLog& FileLog() { return fileLog_; }
+    // The sound service when it is the real one (else null).
+    TSound* RealSound() { return realSound_; }
     const std::string& Caption() const { return caption_; }
     // Keeps a copy of every presented frame (for the exit screenshot).
     void KeepPresentedFrames(bool keep) { keepFrames_ = keep; }
@@ -184,6 +192,12 @@ private:
     uint8_t activeFlag_ = 1;
     TDirectXPack* pack_ = nullptr;
     std::unique_ptr<TSoundInterface> sound_;
+    TSound* realSound_ = nullptr;
+    std::unique_ptr<TAnimationSoundPlayer> animationSound_;
+    // The interpreter the mix hook serves (1 game, 2 system), read by the
+    // refill thread.
+    std::atomic<uint32_t> soundMask_{1};
+    void SetupSound();
     TInput input_;
     // What the interpreters are built over; they outlive both.
     std::unique_ptr<TScriptSource> scriptSource_;

@@ -1,5 +1,8 @@
 #pragma once
 // What the engine system asks of the sound services.
+#include "sound/SoundState.h"
+
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +28,12 @@ public:
     virtual void PauseAll() = 0;
     virtual void ResumeAll() = 0;
     virtual void StopAll() = 0;
+    // The sound block of save data. Loading reads a block first without
+    // acting on it (none when it is bad), and applies it once the rest of
+    // the save has been read too.
+    virtual void SaveState(TMemoryStream& out) { TSoundState::Reset().Write(out); }
+    virtual std::optional<TSoundState> ReadState(TMemoryStream& in) { return TSoundState::Read(in); }
+    virtual void ApplyState(const TSoundState& /*state*/) {}
     // Message windows' voices. Without a sound device they do nothing.
     virtual void StopChannel(int /*channel*/) {}
     virtual void PlayVoice(const TVoiceRequest& /*request*/) {}

@@ -6,6 +6,8 @@
 //   NAME.vars           optional: "VARIABLE VALUES" lines, where VALUES is the
 //                       variable's "values" array exactly as --dump-vars
 //                       writes it (e.g. "Clicks [4]").
+//   NAME.audio          with "audio" in NAME.replay: "SECOND HASH" lines, the
+//                       SHA-256 of each second of --audio-dump's samples.
 //
 // NAME.replay holds "KEY VALUE..." lines ('#' starts a comment):
 //   frames N            frames to run (required)
@@ -21,6 +23,7 @@
 //   runs N              play N times on the same game folder (what the
 //                       game keeps in SaveData\ carries over); the last
 //                       run is checked
+//   audio               check the sound the run hands to the device
 //
 // The demo game is built by the ctest fixture "demo.build"; each replay is a
 // ctest of its own (`ctest -R demo.replay`), which hands the game folder over
@@ -90,6 +93,7 @@ struct TReplay
     std::vector<std::string> args;
     std::vector<std::string> fonts;
     uint64_t runs = 1;
+    bool audio = false;
     std::string error; // what is wrong with the file, if anything
 };
 
@@ -132,6 +136,8 @@ TReplay ParseReplay(const std::string& name, const std::string& text)
             replay.args.insert(replay.args.end(), values.begin(), values.end());
         else if (key == "font" && values.size() == 1)
             replay.fonts.push_back(values[0]);
+        else if (key == "audio" && values.empty())
+            replay.audio = true;
         else
             replay.error = "bad line: " + line;
     }
@@ -265,6 +271,38 @@ std::string FontDifference(const std::string& expected, const std::string& actua
     return {};
 }
 
+// "SECOND HASH" lines for each second (176400 bytes) of a dump's samples.
+std::string AudioHashText(const std::string& wave)
+{
+    constexpr size_t kHeader = 44, kSecond = 176400;
+    std::string text;
+    for (size_t at = kHeader, second = 0; at < wave.size(); at += kSecond, ++second) {
+        const size_t n = std::min(kSecond, wave.size() - at);
+        text += std::to_string(second) + " " + Sha256Hex(reinterpret_cast<const uint8_t*>(wave.data() + at), n) + "\n";
+    }
+    return text;
+}
+
+void CheckAudio(const TReplay& replay, const std::filesystem::path& dump)
+{
+    const std::string actual = AudioHashText(ReadFile(dump));
+    const std::filesystem::path expectedFile = ReplayDir() / (replay.name + ".audio");
+    if (UpdateRequested()) {
+        std::ofstream(expectedFile, std::ios::binary | std::ios::trunc)
+            << "# SHA-256 of each second of the sound of the demo replay \"" << replay.name << "\".\n"
+            << "# Regenerate with: TSUKIMI_UPDATE_REPLAY=1 ctest -R demo.replay (in the build folder)\n"
+            << actual;
+        return;
+    }
+    std::string expected;
+    std::istringstream lines(ReadFile(expectedFile));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] != '#')
+            expected += line + "\n";
+    ASSERT_FALSE(expected.empty()) << expectedFile << " is missing; create it with TSUKIMI_UPDATE_REPLAY=1";
+    EXPECT_EQ(actual, expected) << "the sound differs";
+}
+
 class DemoReplay : public ::testing::TestWithParam<std::string>
 {
 };
@@ -311,6 +349,11 @@ TEST_P(DemoReplay, MatchesItsExpectedFiles)
         args.push_back("--snapshot");
         args.push_back(std::to_string(frame) + ":" + (scratch.Path() / (snapshotName(frame) + ".png")).string());
     }
+    const std::filesystem::path audioFile = scratch.Path() / "audio.wav";
+    if (replay.audio) {
+        args.push_back("--audio-dump");
+        args.push_back(audioFile.string());
+    }
     args.insert(args.end(), replay.args.begin(), replay.args.end());
     args.push_back(game.Str());
     const std::string errFile = (scratch.Path() / "stderr.txt").string();
@@ -339,6 +382,9 @@ TEST_P(DemoReplay, MatchesItsExpectedFiles)
                             << (count > 8 ? " ..." : "") << "\nscript errors of the run:\n"
                             << scriptErrors;
     }
+
+    if (replay.audio)
+        CheckAudio(replay, audioFile);
 
     const std::filesystem::path varsExpected = ReplayDir() / (replay.name + ".vars");
     if (std::filesystem::exists(varsExpected)) {

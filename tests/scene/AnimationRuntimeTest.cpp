@@ -175,7 +175,7 @@ TEST_F(Runtime, LevelJumpIgnoresKeysOutsideTheLayer)
         int ChannelCount() const override { return 4; }
         void Play(const TAnimationSoundRequest& r) override { played.push_back(r.channel); }
         void Stop(int) override {}
-        float VoiceLevel() const override { return 0.5f; }
+        float VoiceLevel(int) const override { return 0.5f; }
         std::vector<int> played;
     } loud;
     TAnimationContext context = Context();
