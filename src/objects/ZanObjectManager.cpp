@@ -1,6 +1,8 @@
 #include "objects/ZanObjectManager.h"
 
 #include "data/TextHelpers.h"
+#include "objects/MessageObjectHost.h"
+#include "objects/ObjectDataMessage.h"
 #include "objects/ObjectDataServices.h"
 #include "objects/ObjectDataVisual.h"
 #include "objects/ObjectDispatch.h"
@@ -22,14 +24,15 @@ constexpr double OffScreen = 65536;
 constexpr int NoScore = 65536;
 
 // The record class BuildObject makes for a kind.
-enum class TRecordClass : uint8_t { Image, Cursor, Sound, List, Service };
+enum class TRecordClass : uint8_t { Image, Message, Cursor, Sound, List, Service };
 
 TRecordClass RecordClassOf(uint8_t kind)
 {
     switch (kind) {
+    case kinds::Msg:
+        return TRecordClass::Message;
     case kinds::Img:
     case kinds::SImg:
-    case kinds::Msg:
     case kinds::Btn:
     case kinds::SBtn:
     case kinds::Bar:
@@ -57,8 +60,10 @@ const TObjectKindInfo* KindNamed(std::string_view kindName)
 
 } // namespace
 
-TZanObjectManager::TZanObjectManager(TObjectEnvironment environment) : env_(std::move(environment))
+TZanObjectManager::TZanObjectManager(TObjectEnvironment environment)
+    : env_(std::move(environment)), messageHost_(std::make_unique<TMessageObjectHost>(env_))
 {
+    env_.message.host = messageHost_.get();
 }
 
 TZanObjectManager::~TZanObjectManager() = default;
@@ -84,6 +89,9 @@ std::unique_ptr<TZanObjectDataCustom> TZanObjectManager::BuildObject(std::string
     std::string objectName(name);
     const uint8_t number = kind->number, group = kind->group;
     switch (RecordClassOf(number)) {
+    case TRecordClass::Message:
+        return std::make_unique<TZanObjectDataMessage>(std::move(objectName), number, group,
+                                                       ElementContext(), env_.message);
     case TRecordClass::Image:
         return std::make_unique<TZanObjectDataImage>(std::move(objectName), number, group,
                                                      ElementContext());
@@ -553,6 +561,21 @@ bool TZanObjectManager::OfferClick(int x, int y, int /*kind*/)
     return false;
 }
 
+int TZanObjectManager::MessageWaitState() const
+{
+    int state = 0;
+    for (const auto& object : objects_) {
+        if (object->Kind() != kinds::Msg) continue;
+        state = std::max<int>(state, static_cast<const TZanObjectDataMessage&>(*object).Window().State());
+    }
+    return state;
+}
+
+void TZanObjectManager::ClickMessages(int x, int y)
+{
+    FindClicked(0xFFFFFFFF, group_masks::ClickMessages, 2, x, y);
+}
+
 bool TZanObjectManager::Navigate(int action, int x, int y, int& outX, int& outY)
 {
     if (!env_.owner) return false;
@@ -617,6 +640,8 @@ uint64_t TZanObjectManager::ObjectBytes(std::string_view kindName) const
     switch (RecordClassOf(kind->number)) {
     case TRecordClass::Image:
         return sizeof(TZanObjectDataImage) + sizeof(TImageLib) + sizeof(TAnimationBMP) + Bookkeeping;
+    case TRecordClass::Message:
+        return sizeof(TZanObjectDataMessage) + sizeof(TMessageLib) + sizeof(TAnimationBMP) + Bookkeeping;
     case TRecordClass::Cursor:
         return sizeof(TZanObjectDataCursor) + Bookkeeping;
     case TRecordClass::Sound:

@@ -17,6 +17,7 @@
 
 namespace tsukimi {
 
+class TMessageObjectHost;
 class TZanScript;
 
 // Pass group masks.
@@ -111,6 +112,8 @@ public:
     int SoundChannelCount() const override { return env_.streamChannels; }
     bool Navigate(int action, int x, int y, int& outX, int& outY) override;
     std::vector<std::string> DescribeAll() const override;
+    int MessageWaitState() const override;
+    void ClickMessages(int x, int y) override;
 
     // --- TObjectCallbacks.
     bool CreateObject(std::string_view kindName, std::string_view arrayName,
@@ -138,6 +141,7 @@ private:
     };
 
     TObjectEnvironment env_;
+    std::unique_ptr<TMessageObjectHost> messageHost_;
     TObjectView view_;
     // Key -> object, for every object of the list.
     std::unordered_map<std::string, TZanObjectDataCustom*, KeyHash, std::equal_to<>> byKey_;

@@ -330,6 +330,10 @@ void TZanScript::Advance(int x, int y, bool automatic, int kind)
             ExecuteLine("\\jmp," + routine.JumpLabel);
         }
         break;
+    case 7:
+    case 8:
+        if (objects_) objects_->ClickMessages(x, y);
+        break;
     case 9:
         if (config_.OldPlayModeAutoCancel) PlayModeValue = 0;
         break;

@@ -9,6 +9,7 @@
 #include "platform/LocalTime.h"
 #include "script/SaveDate.h"
 #include "script/ZanScript.h"
+#include "shell/CharacterVoices.h"
 #include "scene/AnimationSoundPlayer.h"
 #include "sound/Sound.h"
 #include "shell/MessageTable.h"
@@ -97,6 +98,7 @@ TImageLibContext TZanSystem::SceneContext()
     const TObjectEnvironment defaults;
     images.streamChannels = defaults.streamChannels;
     images.effectChannels = defaults.effectChannels;
+    images.animation.messageAlpha = env_.Settings.User.MessageAlpha;
     if (animationSound_) images.animation.sound = animationSound_.get();
     images.streamPosition = [this](int channel) -> int64_t {
         return realSound_ ? realSound_->Streams().GetPlayPosition(channel) : 0;
@@ -114,6 +116,16 @@ std::unique_ptr<TScriptObjects> TZanSystem::MakeObjectManager(const TImageLibCon
     objects.images = images;
     objects.mouseButtons = [this] {
         return input_.KeyDown(1) ? uint32_t{TImageLib::MouseButtonBit} : 0u;
+    };
+    objects.message.fonts = fonts_.get();
+    objects.message.backlog = backlog_.get();
+    objects.message.sound = sound_.get();
+    objects.messageSettings = [this] {
+        const TUserSettings& user = env_.Settings.User;
+        return TMessageSettings{user.MessageSpeed, user.AutoPlayWaitTime, user.AutoPlayClickTime};
+    };
+    objects.characterVoiceVolume = [this](std::string_view character) {
+        return CharacterVoiceVolume(env_.Settings, character);
     };
     return std::make_unique<TZanObjectManager>(std::move(objects));
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,11 +41,13 @@ struct ScriptedScene
 
     explicit ScriptedScene(MapSource& source, std::string name = "GameThread",
                            ScriptedScene* partner = nullptr, int height = Height,
-                           TZanScriptConfig config = {})
+                           TZanScriptConfig config = {},
+                           const std::function<void(TObjectEnvironment&)>& configure = {})
     {
         TObjectEnvironment environment;
         environment.screenWidth = Width;
         environment.screenHeight = height;
+        if (configure) configure(environment);
         objects = std::make_unique<TZanObjectManager>(environment);
         config.ScreenWidth = Width;
         config.ScreenHeight = height;
