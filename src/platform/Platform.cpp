@@ -20,6 +20,7 @@ Platform& Platform::operator=(Platform&& other) noexcept
 {
     if (this == &other) return *this;
     // The presenter and dialogs lean on the window: release in reverse order.
+    fonts.reset();
     audio.reset();
     overlayText.reset();
     files.reset();
@@ -37,6 +38,7 @@ Platform& Platform::operator=(Platform&& other) noexcept
     clipboard = std::move(other.clipboard);
     files = std::move(other.files);
     overlayText = std::move(other.overlayText);
+    fonts = std::move(other.fonts);
     headless = other.headless;
     audio = std::move(other.audio);
     return *this;
@@ -58,6 +60,7 @@ std::unique_ptr<Platform> CreateRealPlatform(const std::string& gameFolder, std:
     platform->window = std::move(window);
     platform->files = std::make_unique<PlayerFileSystem>(CreateNativeFileSystem(gameFolder));
     platform->overlayText = CreateOverlayText(kOverlayFamily);
+    platform->fonts = CreateSystemFonts();
     platform->headless = false;
     return platform;
 }
@@ -75,6 +78,7 @@ std::unique_ptr<Platform> CreateHeadlessPlatform(const std::string& gameFolder, 
     platform->clipboard = std::make_unique<HeadlessClipboard>();
     platform->files = std::make_unique<PlayerFileSystem>(CreateNativeFileSystem(gameFolder));
     platform->overlayText = CreateOverlayText(kOverlayFamily);
+    platform->fonts = CreateSystemFonts();
     platform->headless = true;
     return platform;
 }
