@@ -487,7 +487,12 @@ void TZanObjectManager::Update(uint32_t elapsed)
 {
     if (!env_.owner) return;
     TZanScript& owner = *env_.owner;
+    TCamera& camera = owner.Camera();
+    camera.UpdateCamera(elapsed);
     owner.UpdateCursorLayers(elapsed);
+    const TCameraView view = camera.Current();
+    SetViewTransform(static_cast<float>(view.x), static_cast<float>(view.y), static_cast<float>(view.zoomX),
+                     static_cast<float>(view.zoomY), static_cast<float>(view.angle));
     const uint32_t groups =
         (owner.PlayModeValue == 1 ? group_masks::UpdateView : group_masks::Update) &
         owner.Block().UpdateGroupMask;

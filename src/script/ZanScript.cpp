@@ -81,6 +81,7 @@ TZanScript::TZanScript(std::string name, TScriptSource* source, TZanScriptHost* 
     if (!images.random) images.random = &random_;
     for (auto& cursor : cursors_) cursor = std::make_unique<TImageLib>(images);
     sceneSkip_ = std::make_unique<TImageLib>(images);
+    camera_.SetShake(config_.CameraShake);
     if (objects_) objects_->Attach(*this);
     Reset();
 }
@@ -304,6 +305,7 @@ void TZanScript::Reset()
     reader_.Clear();
     reader_.ClearReplacements();
     path_.Clear();
+    camera_.ResetCamera();
     keyMap_.ClearKeys();
     thread_.Clear();
     thread_.AddNew().AddNew().BlockState = static_cast<uint8_t>(TBlockState::Call);

@@ -8,6 +8,7 @@
 // to the current routine's target objects through TScriptObjects.
 #include "data/MTRandom.h"
 #include "graphics/ARGB8888CellDraw.h"
+#include "scene/Camera.h"
 #include "scene/ImageLib.h"
 #include "script/ScriptCallStack.h"
 #include "script/ScriptInput.h"
@@ -57,6 +58,8 @@ struct TZanScriptConfig
     int ThumbnailHeight = 96;
     // What the cursor layers and the scene-skip overlay load through.
     TImageLibContext Images;
+    // CameraShake: off, the camera's easing 6 eases out without shaking.
+    bool CameraShake = true;
 };
 
 // The engine services an interpreter is initialised with (any may be null).
@@ -138,6 +141,8 @@ public:
     TZanReader& Reader() { return reader_; }
     TZanCalculation& Calculation() { return calc_; }
     TZanPath& Path() { return path_; }
+    // The camera over this interpreter's scene.
+    TCamera& Camera() { return camera_; }
     TZanSystemKey& KeyMap() { return keyMap_; }
     const TZanSystemKey& KeyMap() const { return keyMap_; }
     TLabelLog* ReadLog() const { return services_.ReadLog; }
@@ -375,6 +380,7 @@ private:
     TScriptThread thread_;
     TMTRandom random_;
     TZanPath path_;
+    TCamera camera_;
     TZanSystemKey keyMap_;
     TZanInterpreterBlock block_;
     TFileLogFilterBlock fileLogFilter_;
