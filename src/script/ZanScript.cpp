@@ -102,24 +102,24 @@ void TZanScript::RecordScene(TARGB8888CellDraw& draw, bool overlays, uint32_t gr
     if (overlays && !view) {
         for (auto& cursor : cursors_) cursor->Draw(draw, DrawMask, 0, 1, 1, 0, 0);
     }
-    if (objects_) objects_->DrawObjects(draw, DrawMask, groupMask & block_.DrawGroupMask, !view);
+    if (!objects_) return;
+    // The view of a render that gives one, else the camera's.
+    const TCameraView seen = givenView_ ? *givenView_ : camera_.Current();
+    objects_->DrawObjects(draw, DrawMask, groupMask & block_.DrawGroupMask, !view, &seen);
 }
 
 void TZanScript::RenderScene(const TRenderOptions& options, uint32_t groupMask)
 {
     // Without a screen nothing would ever take the recorded cells.
     if (draw_.Width() <= 0) return;
+    if (options.GivesView())
+        givenView_ = TCameraView{options.ViewX, options.ViewY, options.ViewZoomX, options.ViewZoomY,
+                                 options.ViewAngle};
     RecordScene(draw_, options.Overlays, groupMask);
+    givenView_.reset();
     TCellRenderParams params;
     params.priorityLimit = options.MaximumZ;
     params.halfLine = options.Interlace;
-    if (options.OffsetX != 0 || options.OffsetY != 0 || options.ScaleX != 1 || options.ScaleY != 1) {
-        params.centreX = params.centreY = 0;
-        params.offsetX = options.OffsetX;
-        params.offsetY = options.OffsetY;
-        params.scaleX = options.ScaleX;
-        params.scaleY = options.ScaleY;
-    }
     draw_.Render(params);
     CopyBackBuffer();
     // Pixels drawn over the last frame (the debugger) are gone now: every

@@ -381,6 +381,8 @@ private:
     TMTRandom random_;
     TZanPath path_;
     TCamera camera_;
+    // The view a render gives, while it records its cells.
+    std::optional<TCameraView> givenView_;
     TZanSystemKey keyMap_;
     TZanInterpreterBlock block_;
     TFileLogFilterBlock fileLogFilter_;

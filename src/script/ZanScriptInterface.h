@@ -34,10 +34,16 @@ struct TRenderOptions
     bool Interlace = false;
     bool Overlays = true;
     int32_t MaximumZ = 0x20000;
-    // A view over the scene: every cell is moved by the offset, then scaled
-    // about the top-left corner.
-    double OffsetX = 0, OffsetY = 0;
-    double ScaleX = 1, ScaleY = 1;
+    // A view over the scene's objects below priority 1000, in the
+    // camera's units (offset in pixels, zooms as factors, angle in turns).
+    // All 0: the interpreter's camera gives the view.
+    double ViewX = 0, ViewY = 0;
+    double ViewZoomX = 0, ViewZoomY = 0;
+    double ViewAngle = 0;
+    bool GivesView() const
+    {
+        return ViewX != 0 || ViewY != 0 || ViewZoomX != 0 || ViewZoomY != 0 || ViewAngle != 0;
+    }
 };
 
 // Services of the engine system that an interpreter reaches back to.
