@@ -13,5 +13,6 @@
 @@top
 \sub,@@setup,"scene\setup.s"
 \sub,@@main,"scene\first.s"
+\sub,@@main,"scene\transitions.s"
 \sub,@@main,"scene\keys.s"
 \go,@@top

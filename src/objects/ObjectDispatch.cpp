@@ -2,6 +2,7 @@
 
 #include "objects/CameraCommands.h"
 #include "objects/CommonVisualCommands.h"
+#include "objects/EffectCommands.h"
 #include "objects/ObjectDataServices.h"
 #include "objects/ObjectDataVisual.h"
 #include "objects/ObjectKinds.h"
@@ -61,6 +62,8 @@ bool RunObjectCommand(const TObjectCommandSite& site, TZanObjectDataCustom& obje
     case kinds::Cam:
         return RunCameraCommand(site.context, site.owner.Camera(), site.screen.width, site.screen.height,
                                 code, tokens);
+    case kinds::Eff:
+        return RunEffectCommand(site.context, site.owner, code, tokens);
     case kinds::SKey:
         return RunSystemKeyCommand(site.context, site.owner, code, tokens);
     case kinds::SLog:

@@ -10,6 +10,7 @@
 #include "graphics/ARGB8888CellDraw.h"
 #include "scene/Camera.h"
 #include "scene/ImageLib.h"
+#include "scene/ZanGraphic.h"
 #include "script/ScriptCallStack.h"
 #include "script/ScriptInput.h"
 #include "script/ScriptObjects.h"
@@ -58,6 +59,13 @@ struct TZanScriptConfig
     int ThumbnailHeight = 96;
     // What the cursor layers and the scene-skip overlay load through.
     TImageLibContext Images;
+    // TextureFilterMode: 1 or 2 replaces the filter of every cell.
+    int TextureFilterMode = 0;
+    // SkipTransitions: screen transitions end at the next update.
+    bool SkipTransitions = false;
+    // The option to drop loading time: after a fade command the next
+    // frame's elapsed time counts as 0.
+    bool DropLoadingTime = false;
     // CameraShake: off, the camera's easing 6 eases out without shaking.
     bool CameraShake = true;
 };
@@ -170,10 +178,13 @@ public:
     void PointerPosition(int& x, int& y) const;
 
     // --- The scene: the two cursor layers (0 the cursor, 1 the system
-    // cursor), the scene-skip overlay and the frame compositor.
+    // cursor), the scene-skip overlay, the screen with its transitions and
+    // the frame compositor.
     TImageLib& CursorLayer(int index) { return *cursors_[index == 1 ? 1 : 0]; }
     TImageLib& SceneSkipLayer() { return *sceneSkip_; }
-    TARGB8888CellDraw& CellDraw() { return draw_; }
+    TZanGraphic& Screen() { return *graphic_; }
+    TARGB8888CellDraw& CellDraw() { return graphic_->CellDraw(); }
+    const TZanScriptConfig& Config() const { return config_; }
     // Set while a save's body is read back: elements then only record
     // what they are to show until the restore.
     const bool* LoadingSaveFlag() const { return &loadingSave_; }
@@ -184,6 +195,9 @@ public:
     // cursor layers (with `overlays`, not in view mode), then the objects
     // of `groupMask`.
     void RenderScene(const TRenderOptions& options, uint32_t groupMask);
+    // Whether this frame must be presented whole without half-line mode
+    // (a transition started or ended); asking clears it.
+    bool TakeFreshFrame() override { return graphic_->TakeFresh(); }
     // The scene at the thumbnail size with the thumbnail group mask, as the
     // 15-bit bitmap file of a save; empty without a screen.
     std::vector<uint8_t> ThumbnailBitmap();
@@ -289,7 +303,6 @@ private:
     void DeclareBuiltInObjects();
     void LoadSceneSkipOverlay();
     void RecordScene(TARGB8888CellDraw& draw, bool overlays, uint32_t groupMask);
-    void CopyBackBuffer();
 
     // Counts nested event labels and "\exop" texts; beyond NestingLimit it
     // reports and refuses.
@@ -391,14 +404,13 @@ private:
     std::optional<TZanSystemDataFile> systemData_;
     bool initialised_ = false;
     bool readLogSuppressed_ = false;
-    std::vector<uint32_t> pixels_;
     bool loadingSave_ = false;
     // A save's sound block, read with the body and applied once all of it
     // has been read (never when the running game is put back).
     std::optional<TSoundState> loadedSound_;
     bool applySound_ = true;
     bool graphicTouched_ = false, reportAllBands_ = false;
-    TARGB8888CellDraw draw_;
+    std::unique_ptr<TZanGraphic> graphic_;
     std::array<std::unique_ptr<TImageLib>, 2> cursors_;
     std::unique_ptr<TImageLib> sceneSkip_;
     std::unordered_map<std::string, std::unique_ptr<TParsedCommand>, TextHash, std::equal_to<>> parsed_;

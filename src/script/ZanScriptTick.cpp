@@ -277,9 +277,11 @@ void TZanScript::StepWaitState()
 
 void TZanScript::UpdateObjects(uint32_t elapsed)
 {
-    if (!objects_) return;
-    if (PlayModeValue == 1) objects_->Hover(4096, 4096);
-    objects_->Update(elapsed);
+    if (objects_) {
+        if (PlayModeValue == 1) objects_->Hover(4096, 4096);
+        objects_->Update(elapsed);
+    }
+    graphic_->UpdateTransition(elapsed);
 }
 
 void TZanScript::Advance(int x, int y, bool automatic, int kind)

@@ -161,6 +161,15 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
             inputRecorder.Record(frame, event);
         };
     TForm1 form(*platform);
+    if (options->SaveAt) {
+        // Frame N starts right after pass N - 1.
+        run.FrameDone = [&form, done = run.FrameDone, at = *options->SaveAt](uint64_t frame) {
+            if (done)
+                done(frame);
+            if (frame + 1 == at.Frame && form.System() && !form.System()->GameScript().SaveGame(at.File))
+                std::fprintf(stderr, "tsukimi: SaveData\\%s: the game could not be saved\n", at.File.c_str());
+        };
+    }
     bool stoppedByError = false;
     form.OnScriptError = [&](const TSourcePlace& place, std::string_view message) {
         std::fputs(ScriptErrorLine(place, message).c_str(), stderr);

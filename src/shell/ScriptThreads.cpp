@@ -40,6 +40,9 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
     config.Images = images;
     config.ThumbnailWidth = settings.Game.ThumWidth;
     config.ThumbnailHeight = settings.Game.ThumHeight;
+    config.TextureFilterMode = settings.User.TextureFilterMode;
+    config.SkipTransitions = settings.User.SkipTransitions != 0;
+    config.DropLoadingTime = settings.Game.OldLoadTimeInvalidity;
     auto script = std::make_unique<TZanScript>(name, scriptSource_.get(), this,
                                                scriptObjects_.back().get(), config);
 
@@ -111,8 +114,11 @@ std::unique_ptr<TScriptObjects> TZanSystem::MakeObjectManager(const TImageLibCon
     return std::make_unique<TZanObjectManager>(std::move(objects));
 }
 
-// The engine side of an interpreter reset: nothing to clear until the
-// screen effects and the camera exist.
-void TZanSystem::ResetDrawingState() {}
+// The engine side of the game thread's reset: its screen shows no
+// transition.
+void TZanSystem::ResetDrawingState()
+{
+    if (auto* game = dynamic_cast<TZanScript*>(gameScript_.get())) game->Screen().ResetScreen();
+}
 
 } // namespace tsukimi

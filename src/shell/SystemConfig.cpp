@@ -63,6 +63,7 @@ constexpr IntKey kTailKeys[] = {
     {"MessageAlpha", &TUserSettings::MessageAlpha, 255},
     {"AutoPlayWaitTime", &TUserSettings::AutoPlayWaitTime, 100},
     {"AutoPlayClickTime", &TUserSettings::AutoPlayClickTime, 3000},
+    {"SkipTransitions", &TUserSettings::SkipTransitions, 0},
 };
 
 std::string Indexed(const char* format, int i)

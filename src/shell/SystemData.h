@@ -99,6 +99,8 @@ struct TUserSettings
     int MessageAlpha = 255;
     int AutoPlayWaitTime = 100;
     int AutoPlayClickTime = 2000;
+    // 1: screen transitions end at their next update.
+    int SkipTransitions = 0;
     std::array<int, 32> ActorVolume = Filled(256);
     std::array<int, 32> ActorMute{};
 

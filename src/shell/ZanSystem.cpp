@@ -739,6 +739,9 @@ void TZanSystem::Present(TZanScriptInterface* script, bool force)
     platform::PresentRequest request;
     request.frame = frame;
     request.dest = pack_->GameRect();
+    // A frame that starts or ends a screen transition goes whole.
+    if (mode == TEngineMode::GameRunning || mode == TEngineMode::SystemRunning)
+        force = script->TakeFreshFrame() || force;
     request.force = force;
     request.halfLine = env_.Settings.User.Interlace == 1 && !force;
     request.lineParity = static_cast<int>(frameCounter_ & 1);

@@ -45,15 +45,17 @@ struct ScriptedScene
     static constexpr int Width = 64, Height = 48;
 
     explicit ScriptedScene(MapSource& source, std::string name = "GameThread",
-                           ScriptedScene* partner = nullptr, int height = Height)
+                           ScriptedScene* partner = nullptr, int height = Height,
+                           TZanScriptConfig config = {})
     {
         TObjectEnvironment environment;
         environment.screenWidth = Width;
         environment.screenHeight = height;
         objects = std::make_unique<TZanObjectManager>(environment);
-        TZanScriptConfig config;
         config.ScreenWidth = Width;
         config.ScreenHeight = height;
+        config.Images.streamChannels = environment.streamChannels;
+        config.Images.effectChannels = environment.effectChannels;
         script = std::make_unique<TZanScript>(name, &source, &host, objects.get(), config);
         TZanScriptServices services;
         services.Input = &input;

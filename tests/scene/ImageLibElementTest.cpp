@@ -404,9 +404,21 @@ TEST_F(Element, SlotsLoadClearAndCarryOptionTexts)
     ASSERT_NE(images.At(3)->Image(), nullptr);
     EXPECT_EQ(images.At(3)->Image()->Width(), 7);
     EXPECT_EQ(element->SlotImageName(3), "s.bmp");
-    EXPECT_EQ(images.At(1)->effect, "blur");
+    EXPECT_EQ(images.At(1)->Effect(), "blur");
     element->SetSlotOption(1, "mono");
-    EXPECT_EQ(images.At(1)->effect, "mono");
+    EXPECT_EQ(images.At(1)->Effect(), "mono");
+    // An effect string gives the slot a filtered copy to draw; the decoded
+    // image stays, and a new image is filtered again.
+    element->SetSlotOption(3, "color,$FFFFFFFF,0");
+    ASSERT_NE(images.At(3)->Picture(), images.At(3)->Image());
+    EXPECT_EQ(images.At(3)->Picture()->Buffer()->Row(1)[6], 0xFFFEFEFEu);
+    EXPECT_EQ(images.At(3)->Image()->Buffer()->Row(1)[6], 0xFF0000FFu);
+    world.files.Put("t.bmp", test::SolidBmp(3, 3, 0xFF000000));
+    element->LoadSlotImage(3, "t.bmp");
+    EXPECT_EQ(images.At(3)->Picture()->Width(), 3);
+    EXPECT_EQ(images.At(3)->Picture()->Buffer()->Row(0)[0], 0xFFFEFEFEu);
+    element->SetSlotOption(3, "");
+    EXPECT_EQ(images.At(3)->Picture(), images.At(3)->Image());
     element->LoadSlotImage(3, "@");
     EXPECT_EQ(images.At(3)->Image(), nullptr);
     EXPECT_EQ(element->SlotImageName(3), "@");
