@@ -5,6 +5,7 @@
 #include "script/CommandCodes.h"
 #include "script/InterpreterMessages.h"
 #include "script/SaveThumbnail.h"
+#include "script/SceneDebugLine.h"
 #include "script/ScriptText.h"
 
 #include <algorithm>
@@ -87,6 +88,11 @@ TZanScript::TZanScript(std::string name, TScriptSource* source, TZanScriptHost* 
     camera_.SetShake(config_.CameraShake);
     if (objects_) objects_->Attach(*this);
     Reset();
+}
+
+std::string TZanScript::SceneDebugText() const
+{
+    return SceneDebugLine(camera_, *graphic_);
 }
 
 void TZanScript::Render(const TRenderOptions& options)

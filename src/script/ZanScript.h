@@ -255,6 +255,7 @@ public:
     std::string CurrentFile() const override { return reader_.CurrentFileName(); }
     std::string CurrentLabel() const override { return reader_.CurrentLabelName(); }
     TScriptPosition Position() const override;
+    std::string SceneDebugText() const override;
     const uint8_t* BandRedraws(int& count) const override;
     bool BindsPadKeys() const override { return keyMap_.BindsKeys(256, 270); }
 

@@ -125,6 +125,9 @@ public:
     virtual std::string CurrentFile() const = 0;
     virtual std::string CurrentLabel() const = 0;
     virtual TScriptPosition Position() const = 0;
+    // The debugger overlay's line about the camera and the screen
+    // transition (empty: none).
+    virtual std::string SceneDebugText() const { return {}; }
     // A DirectShow movie reports state 2 (running) on this thread.
     virtual bool MovieRunning() const { return false; }
     virtual bool SceneReturnPossible() const { return false; }

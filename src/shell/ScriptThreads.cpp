@@ -42,6 +42,7 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
     config.ThumbnailHeight = settings.Game.ThumHeight;
     config.TextureFilterMode = settings.User.TextureFilterMode;
     config.SkipTransitions = settings.User.SkipTransitions != 0;
+    config.CameraShake = settings.User.CameraShake != 0;
     config.DropLoadingTime = settings.Game.OldLoadTimeInvalidity;
     auto script = std::make_unique<TZanScript>(name, scriptSource_.get(), this,
                                                scriptObjects_.back().get(), config);

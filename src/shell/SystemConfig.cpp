@@ -64,6 +64,7 @@ constexpr IntKey kTailKeys[] = {
     {"AutoPlayWaitTime", &TUserSettings::AutoPlayWaitTime, 100},
     {"AutoPlayClickTime", &TUserSettings::AutoPlayClickTime, 3000},
     {"SkipTransitions", &TUserSettings::SkipTransitions, 0},
+    {"CameraShake", &TUserSettings::CameraShake, 1},
 };
 
 std::string Indexed(const char* format, int i)

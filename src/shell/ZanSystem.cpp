@@ -681,6 +681,8 @@ void TZanSystem::DrawOverlay(bool error)
         text.Draw(frame, x, y, s, 12, kOverlayText, kOverlayBack);
     };
     line(20, 100, error ? texts::kScriptError : texts::kStopped);
+    if (const std::string scene = Current()->SceneDebugText(); !scene.empty())
+        line(20, 114, scene);
     const TScriptPosition pos = Current()->Position();
     line(20, 130, Current() == systemScript_.get() ? texts::kThreadSystem : texts::kThreadGame);
     line(20, 146, Format(texts::kCallerFormat, {pos.CallerFile, pos.CallerLine, pos.CallerText}));
