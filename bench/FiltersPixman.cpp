@@ -100,17 +100,16 @@ std::vector<uint32_t> Packed(const TARGB8888& image)
     return out;
 }
 
-void PixmanConvolution(benchmark::State& state)
+// A SRC composite of the picture through pixman, W x H, with the source
+// image set up by configure (filter, transform).
+template <class F> void PixmanSrc(benchmark::State& state, F configure)
 {
     TARGB8888 image;
     Picture(image, W, H);
     std::vector<uint32_t> src = Packed(image), dst(src.size());
     pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, src.data(), W * 4);
     pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, dst.data(), W * 4);
-    std::vector<pixman_fixed_t> params = {pixman_int_to_fixed(9), pixman_int_to_fixed(9)};
-    for (int i = 0; i < 81; ++i) params.push_back(pixman_double_to_fixed(1.0 / 81));
-    pixman_image_set_filter(s, PIXMAN_FILTER_CONVOLUTION, params.data(), static_cast<int>(params.size()));
-    pixman_image_set_repeat(s, PIXMAN_REPEAT_PAD);
+    configure(s);
     for (auto _ : state) {
         pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, W, H);
         benchmark::DoNotOptimize(dst[0]);
@@ -121,14 +120,19 @@ void PixmanConvolution(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * W * H);
 }
 
+void PixmanConvolution(benchmark::State& state)
+{
+    std::vector<pixman_fixed_t> params = {pixman_int_to_fixed(9), pixman_int_to_fixed(9)};
+    for (int i = 0; i < 81; ++i) params.push_back(pixman_double_to_fixed(1.0 / 81));
+    PixmanSrc(state, [&](pixman_image_t* s) {
+        pixman_image_set_filter(s, PIXMAN_FILTER_CONVOLUTION, params.data(), static_cast<int>(params.size()));
+        pixman_image_set_repeat(s, PIXMAN_REPEAT_PAD);
+    });
+}
+
 // Output W x H from the source scaled by 1.5 about its centre.
 void PixmanScale(benchmark::State& state)
 {
-    TARGB8888 image;
-    Picture(image, W, H);
-    std::vector<uint32_t> src = Packed(image), dst(src.size());
-    pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, src.data(), W * 4);
-    pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, dst.data(), W * 4);
     pixman_f_transform ft;
     pixman_f_transform_init_identity(&ft);
     pixman_f_transform_translate(&ft, nullptr, -W / 2.0, -H / 2.0);
@@ -136,16 +140,10 @@ void PixmanScale(benchmark::State& state)
     pixman_f_transform_translate(&ft, nullptr, W / 2.0, H / 2.0);
     pixman_transform_t t;
     pixman_transform_from_pixman_f_transform(&t, &ft);
-    pixman_image_set_transform(s, &t);
-    pixman_image_set_filter(s, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, W, H);
-        benchmark::DoNotOptimize(dst[0]);
-        benchmark::ClobberMemory();
-    }
-    pixman_image_unref(s);
-    pixman_image_unref(d);
-    state.SetItemsProcessed(state.iterations() * W * H);
+    PixmanSrc(state, [&](pixman_image_t* s) {
+        pixman_image_set_transform(s, &t);
+        pixman_image_set_filter(s, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    });
 }
 
 int Register()
