@@ -51,5 +51,24 @@ if [ -d demo/anim ]; then
         "$ANIM_TOOL" build "$source" "$STAGE/anim/$name.b"
     done
 fi
+# Bitmap fonts: tsukimi-font builds each source of demo/font/ into the pack's
+# "System\font\" folder (NAME.of and @NAME.of).
+FONT_TOOL="$BUILD/bin/tsukimi-font"
+if [ -d demo/font ]; then
+    if [ ! -x "$FONT_TOOL" ]; then
+        echo "build-demo: $FONT_TOOL is missing (run make first)" >&2
+        exit 1
+    fi
+    mkdir -p "$STAGE/System/font"
+    for source in demo/font/*.json; do
+        "$FONT_TOOL" build "$source" "$STAGE/System/font"
+    done
+fi
 "$TOOL" create "$GAME/GameData/data0.pack" "$STAGE" >/dev/null
+# The player's settings of a first run (anti-aliased text with a shadow);
+# settings the player has already changed stay.
+if [ -f demo/config.txt ] && [ ! -f "$GAME/GameData/System/config.txt" ]; then
+    mkdir -p "$GAME/GameData/System"
+    cp demo/config.txt "$GAME/GameData/System/config.txt"
+fi
 echo "build-demo: $GAME/GameData/data0.pack"

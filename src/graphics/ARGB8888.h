@@ -38,6 +38,8 @@ struct TImageLoadOptions
     // The message box of a non-standard JPEG; empty = none.
     TImageMessage message;
     TImageLimits limits;
+    // Where a file that does not decode is named with the reason.
+    TImageLog log = StandardErrorImageLog();
 };
 
 class TARGB8888

@@ -16,6 +16,7 @@ void DrawAnimation(TAnimationBMP& animation, TARGB8888CellDraw& draw,
     target.showHitAreas = state.showHitAreas;
     target.showMaskShapes = state.showMaskShapes;
     target.messageAlpha = animation.Context().messageAlpha;
+    if (state.messageSurfaceEnabled) target.messageSurface = state.messageSurface;
     TDrawPassLevel level;
     level.params = params;
     level.links = state.links;

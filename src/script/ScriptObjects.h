@@ -100,6 +100,8 @@ public:
     virtual bool SoundPlaying(int /*channel*/) const { return false; }
     // 0 every message window idle, 1 one is printing, 2 one waits for a page.
     virtual int MessageWaitState() const { return 0; }
+    // A click in the message waits: every message window takes it.
+    virtual void ClickMessages(int /*x*/, int /*y*/) {}
 };
 
 class TNullScriptObjects final : public TScriptObjects

@@ -66,6 +66,9 @@ TZanScript::TZanScript(std::string name, TScriptSource* source, TZanScriptHost* 
           config.Settings),
       thread_(name_, [this](std::string_view m) { Report(m); })
 {
+    if (!config_.MemoryBudget) config_.MemoryBudget = std::make_shared<TScriptMemoryBudget>();
+    for (int store = StoreSystem; store <= StoreLocal; ++store)
+        calc_.Store(store).SetMemoryBudget(config_.MemoryBudget.get());
     reader_.OnLabelLine = [this](std::string_view key, int offset) { ReadLineLogged(key, offset); };
     path_ = TZanPath(
         [source](std::string_view name) { return source && source->Exists(name); },
@@ -307,7 +310,7 @@ void TZanScript::Report(std::string_view message)
     if (host_) host_->ReportScriptErrorAt(message, reader_.ErrorPlace());
 }
 
-TScriptRoutine& TZanScript::CurrentRoutine()
+TScriptRoutine& TZanScript::EnsureRoutine()
 {
     if (thread_.Count() == 0) thread_.AddNew().AddNew().BlockState = 1;
     TScriptRoutine& routine = *thread_.CurrentRoutine();
@@ -333,39 +336,50 @@ TZanScript::TParsedCommand& TZanScript::Parse(std::string_view text)
     SplitArgumentsInto(text, ',', 9, config_.Settings.OldStringWordEnable, entry->Args);
     if (entry->Args.size() < 9) entry->Args.resize(9);
     entry->Code = CommandCode(entry->Args[0]);
+    entry->ArgEnd = entry->Args.size();
+    while (entry->ArgEnd > 0 && entry->Args[entry->ArgEnd - 1].empty())
+        --entry->ArgEnd;
     // Entries are never freed while a command runs, so the reference stays
     // good through nested execution.
-    return *parsed_.emplace(std::string(text), std::move(entry)).first->second;
+    const auto placed = parsed_.emplace(std::string(text), std::move(entry)).first;
+    placed->second->Line = &placed->first;
+    return *placed->second;
 }
 
 void TZanScript::ExecuteLine(std::string_view line, const void** tag)
 {
     LastLine.assign(line);
-    const std::string_view text = TrimControl(LastLine);
-    if (text.empty() || (text[0] != '\\' && text[0] != '@')) return;
     // The reader remembers the parsed form with the command's place in a
     // plain line, so a loop's commands are looked up by place, not text.
     TParsedCommand* command = tag && *tag ? static_cast<TParsedCommand*>(const_cast<void*>(*tag)) : nullptr;
     if (!command) {
+        const std::string_view text = TrimControl(LastLine);
+        if (text.empty() || (text[0] != '\\' && text[0] != '@')) return;
         command = &Parse(text);
         if (tag) *tag = command;
     }
-    const TArguments& args = command->Args;
-    const uint32_t code = command->Code;
     TParsedCommand* const outer = current_;
     current_ = command;
     ++executing_;
-    const bool handled = BlockCommand(code, args) || JumpCommand(code, args) || LabelLine(args) ||
-                         GlobalCommand(code, args);
-    if (!handled) SendToTargets(code, args, text);
+    try {
+        if (!Dispatch(*command)) SendToTargets(command->Code, command->Args, TrimControl(LastLine));
+    } catch (const std::bad_alloc&) {
+        // The machine or the scripts' memory budget ran short: the command
+        // is refused and the game goes on.
+        // (Nested commands may have changed LastLine since.)
+        Report(std::string(msg::OutOfMemory) + (command->Line ? *command->Line : std::string()));
+    }
     --executing_;
     current_ = outer;
 }
 
-TReturnValue TZanScript::EvaluateArgument(const TArguments& a, size_t i)
+TReturnValue TZanScript::EvaluateArgument(const TArguments& a, size_t i, bool withText)
 {
-    if (current_ && &current_->Args == &a && i < current_->Compiled.size())
-        return calc_.Evaluate(a[i], Level(), current_->Compiled[i]);
+    if (current_ && &current_->Args == &a && i < current_->Compiled.size()) {
+        std::shared_ptr<void>& compiled = current_->Compiled[i];
+        return withText ? calc_.Evaluate(a[i], Level(), compiled)
+                        : calc_.EvaluateNumber(a[i], Level(), compiled);
+    }
     return calc_.Evaluate(a[i], Level());
 }
 

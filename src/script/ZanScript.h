@@ -59,6 +59,9 @@ struct TZanScriptConfig
     int ThumbnailHeight = 96;
     // What the cursor layers and the scene-skip overlay load through.
     TImageLibContext Images;
+    // What the variable stores may hold (shared by the engine's two
+    // interpreters); null: a budget of the default size of its own.
+    std::shared_ptr<TScriptMemoryBudget> MemoryBudget;
     // TextureFilterMode: 1 or 2 replaces the filter of every cell.
     int TextureFilterMode = 0;
     // SkipTransitions: screen transitions end at the next update.
@@ -165,11 +168,13 @@ public:
     // lock is set.
     void FileResolved(std::string_view name);
     TScriptObjects* Objects() const { return objects_; }
+    const std::shared_ptr<TScriptMemoryBudget>& MemoryBudget() const { return config_.MemoryBudget; }
 
     // --- What object command handlers use (TObjectCommandContext).
     // Argument `i` of the command being executed, evaluated with its
-    // compiled form kept.
-    TReturnValue EvaluateArgument(const std::vector<std::string>& a, size_t i);
+    // compiled form kept. Without `withText` an integer's text is left
+    // unspecified.
+    TReturnValue EvaluateArgument(const std::vector<std::string>& a, size_t i, bool withText = true);
     // Resets every element of "ResultStr", "ResultInt" and/or "ResultObj".
     void ClearResults(bool strings, bool integers, bool objects);
     void SetResultInt(int element, int32_t value);
@@ -202,7 +207,11 @@ public:
     // 15-bit bitmap file of a save; empty without a screen.
     std::vector<uint8_t> ThumbnailBitmap();
     TScriptThread& Thread() { return thread_; }
-    TScriptRoutine& CurrentRoutine();
+    TScriptRoutine& CurrentRoutine()
+    {
+        TScriptRoutine* routine = thread_.CurrentRoutine();
+        return routine && routine->Count() > 0 ? *routine : EnsureRoutine();
+    }
     TMTRandom& Random() { return random_; }
     TZanScript* Partner() const { return partner_; }
     // The local-store level of the current routine.
@@ -286,13 +295,22 @@ public:
 
 private:
     using TArguments = std::vector<std::string>;
+    // Which of the handlers below takes a command, found on its first run.
+    // "\end" and "\cal", the commands of every loop, have their own.
+    enum class THandler : uint8_t {
+        Unknown, Block, End, Jump, Label, Wait, Calculate, Variable, String, Control, Global, Targets
+    };
     // A command line split into its arguments, with its command code.
     struct TParsedCommand
     {
         uint32_t Code = 0;
+        THandler Handler = THandler::Unknown;
         TArguments Args;
+        size_t ArgEnd = 0; // after the last non-empty argument
         // The evaluator's compiled forms of the arguments, made on first use.
         std::array<std::shared_ptr<void>, 9> Compiled;
+        // The line as parsed (the cache's key).
+        const std::string* Line = nullptr;
     };
     struct TextHash
     {
@@ -301,6 +319,14 @@ private:
     };
     static constexpr size_t ParseCacheLimit = 16384;
     TParsedCommand& Parse(std::string_view text);
+    // Runs the handler that takes the command; false when none does (the
+    // command then goes to the targets).
+    bool Dispatch(TParsedCommand& command);
+    // Past the last non-empty entry of `a`.
+    size_t ArgumentEnd(const TArguments& a) const;
+    // The kind and number of argument `i` (TZanCalculation::EvaluateInteger).
+    TValueKind EvaluateArgumentInteger(const TArguments& a, size_t i, int32_t& number);
+    TScriptRoutine& EnsureRoutine();
     void DeclareBuiltInObjects();
     void LoadSceneSkipOverlay();
     void RecordScene(TARGB8888CellDraw& draw, bool overlays, uint32_t groupMask);
@@ -351,6 +377,7 @@ private:
     bool GlobalCommand(uint32_t code, const TArguments& a);
     bool WaitCommand(uint32_t code, const TArguments& a);
     bool VariableCommand(uint32_t code, const TArguments& a);
+    void Calculate(const TArguments& a);
     bool StringCommand(uint32_t code, const TArguments& a);
     bool ControlCommand(uint32_t code, const TArguments& a);
     void SendToTargets(uint32_t code, const TArguments& a, std::string_view line);

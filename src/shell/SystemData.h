@@ -39,6 +39,8 @@ struct TGameDefinition
     int MulVOICEVolume = 256;
     std::string DefaultFont; // empty: the standard Gothic face
     int DirectSoundLockTime = 40;
+    // What the scripts' variables may hold together, in MiB.
+    int ScriptMemoryLimit = 1024;
     struct TDllObject
     {
         std::string File, Parameter;

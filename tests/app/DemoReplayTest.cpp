@@ -23,6 +23,10 @@
 //                       (--save-at FRAME:QuickSaveData.svd), and one more
 //                       run without the save must give the same expected
 //                       files: a save changes nothing on the screen
+//   font FAMILY         an installed face the run draws text with; its
+//                       file's SHA-256 is kept in NAME.fonts, and a
+//                       different file fails the replay with "font
+//                       differs: FILE" before any hash is compared
 //   runs N              play N times on the same game folder (what the
 //                       game keeps in SaveData\ carries over); the last
 //                       run is checked
@@ -33,6 +37,8 @@
 // in TSUKIMI_DEMO_GAME. With TSUKIMI_UPDATE_REPLAY=1 the run writes the
 // expected files into the source tree instead of checking them.
 #include "data/Sha256.h"
+#include "platform/Fonts.h"
+#include "platform/TextCodec.h"
 #include "support/EngineProcess.h"
 #include "support/GoldenFrame.h"
 #include "support/TempDir.h"
@@ -94,6 +100,7 @@ struct TReplay
     std::vector<std::string> args;
     std::vector<std::string> kernels;
     uint64_t saveAt = 0; // 0: no save
+    std::vector<std::string> fonts;
     uint64_t runs = 1;
     bool audio = false;
     std::string error; // what is wrong with the file, if anything
@@ -154,6 +161,8 @@ TReplay ParseReplay(const std::string& name, const std::string& text)
             replay.kernels.insert(replay.kernels.end(), values.begin(), values.end());
         else if (key == "save-at" && values.size() == 1)
             number(values[0], replay.saveAt);
+        else if (key == "font" && values.size() == 1)
+            replay.fonts.push_back(values[0]);
         else if (key == "audio" && values.empty())
             replay.audio = true;
         else
@@ -260,6 +269,35 @@ void WriteStartPack(const std::string& chapter, const std::filesystem::path& sta
     ASSERT_EQ(testing::WaitForExit(pid), 0) << "tsukimi-pack create " << pack;
 }
 
+// "FAMILY SHA-256 FILE" for each face the replay names: the file the engine
+// draws that family with on this machine.
+std::string FontLines(const TReplay& replay)
+{
+    std::string lines;
+    const auto fonts = platform::CreateSystemFonts();
+    for (const std::string& family : replay.fonts) {
+        const std::string file = fonts->FaceFile(fonts->OpenFace(platform::Utf8ToSjis(family)));
+        const std::string bytes = file.empty() ? std::string() : ReadFile(file);
+        lines += family + " " + Sha256Hex(bytes) + " " + file + "\n";
+    }
+    return lines;
+}
+
+// Empty when the faces are the ones the expected files were made with;
+// otherwise "font differs: FILE".
+std::string FontDifference(const std::string& expected, const std::string& actual)
+{
+    std::istringstream want(expected), have(actual);
+    for (std::string a, b; std::getline(have, a) && std::getline(want, b);) {
+        std::istringstream got(a), kept(b);
+        std::string family, sha, file, keptFamily, keptSha;
+        got >> family >> sha >> file;
+        kept >> keptFamily >> keptSha;
+        if (family != keptFamily || sha != keptSha) return "font differs: " + (file.empty() ? family : file);
+    }
+    return {};
+}
+
 // "SECOND HASH" lines for each second (176400 bytes) of a dump's samples.
 std::string AudioHashText(const std::string& wave)
 {
@@ -308,6 +346,12 @@ void CheckRun(const TReplay& replay, const TReplayRun& run, bool write)
     std::filesystem::create_directories(game.Path() / "GameData");
     std::filesystem::copy_file(std::filesystem::path(Env("TSUKIMI_DEMO_GAME")) / "GameData" / "data0.pack",
                                game.Path() / "GameData" / "data0.pack");
+    // The player's settings the demo starts with.
+    const std::filesystem::path settings = ReplayDir().parent_path() / "config.txt";
+    if (std::filesystem::exists(settings)) {
+        std::filesystem::create_directories(game.Path() / "GameData" / "System");
+        std::filesystem::copy_file(settings, game.Path() / "GameData" / "System" / "config.txt");
+    }
     if (!replay.start.empty())
         WriteStartPack(replay.start, scratch.Path() / "start", game.Path() / "GameData" / "data1.pack");
     if (::testing::Test::HasFatalFailure())
@@ -406,6 +450,12 @@ TEST_P(DemoReplay, MatchesItsExpectedFiles)
         GTEST_SKIP() << "the demo game is built by the ctest fixture; run `ctest -R demo.replay`";
     const TReplay replay = ParseReplay(GetParam(), ReadFile(ReplayDir() / (GetParam() + ".replay")));
     ASSERT_TRUE(replay.error.empty()) << GetParam() << ".replay: " << replay.error;
+    const std::filesystem::path fontFile = ReplayDir() / (replay.name + ".fonts");
+    const std::string fonts = FontLines(replay);
+    if (UpdateRequested() && !replay.fonts.empty())
+        std::ofstream(fontFile, std::ios::binary | std::ios::trunc) << fonts;
+    else if (const std::string differs = FontDifference(ReadFile(fontFile), fonts); !differs.empty())
+        FAIL() << differs;
     std::vector<TReplayRun> runs;
     for (const std::string& level : replay.kernels)
         runs.push_back({level, true});
