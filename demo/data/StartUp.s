@@ -16,4 +16,5 @@
 \sub,@@main,"scene\transitions.s"
 \sub,@@main,"scene\camera.s"
 \sub,@@main,"scene\keys.s"
+\sub,@@main,"scene\name.s"
 \go,@@top

@@ -10,6 +10,7 @@
 #include "objects/ObjectKinds.h"
 #include "objects/PathCommands.h"
 #include "objects/SystemKeyCommands.h"
+#include "objects/TextDialogCommands.h"
 #include "objects/ZanObjectManager.h"
 #include "script/CommandCodes.h"
 #include "script/ZanScript.h"
@@ -74,6 +75,8 @@ bool RunObjectCommand(const TObjectCommandSite& site, TZanObjectDataCustom& obje
         return RunReadLogCommand(site.context, site.owner, code, tokens);
     case kinds::FLog:
         return RunFileLogCommand(site.context, site.owner, code, tokens);
+    case kinds::Dlg:
+        return RunTextDialogCommand(site.context, site.owner, code, tokens);
     case kinds::Tcp:
         return true;
     default:

@@ -3,6 +3,7 @@
 #include "platform/PlayerFileSystem.h"
 
 #include "platform/SdlDialogs.h"
+#include "platform/SdlModalUI.h"
 #include "platform/SdlPresenter.h"
 #include "platform/SdlWindow.h"
 
@@ -23,6 +24,8 @@ Platform& Platform::operator=(Platform&& other) noexcept
     audio.reset();
     overlayText.reset();
     files.reset();
+    clipboard.reset();
+    modal.reset();
     dialogs.reset();
     presenter.reset();
     window.reset();
@@ -31,6 +34,8 @@ Platform& Platform::operator=(Platform&& other) noexcept
     window = std::move(other.window);
     presenter = std::move(other.presenter);
     dialogs = std::move(other.dialogs);
+    modal = std::move(other.modal);
+    clipboard = std::move(other.clipboard);
     files = std::move(other.files);
     overlayText = std::move(other.overlayText);
     fonts = std::move(other.fonts);
@@ -50,6 +55,8 @@ std::unique_ptr<Platform> CreateRealPlatform(const std::string& gameFolder, std:
     platform->clock = CreateSystemClock();
     platform->presenter = std::make_unique<SdlPresenter>(*window);
     platform->dialogs = std::make_unique<SdlDialogs>(window.get());
+    platform->modal = std::make_unique<SdlModalUI>(window.get());
+    platform->clipboard = CreateSdlClipboard();
     platform->window = std::move(window);
     platform->files = std::make_unique<PlayerFileSystem>(CreateNativeFileSystem(gameFolder));
     platform->overlayText = CreateOverlayText(kOverlayFamily);
@@ -67,6 +74,8 @@ std::unique_ptr<Platform> CreateHeadlessPlatform(const std::string& gameFolder, 
     platform->window = std::make_unique<HeadlessWindow>();
     platform->presenter = std::make_unique<HeadlessPresenter>();
     platform->dialogs = std::make_unique<HeadlessDialogs>();
+    platform->modal = std::make_unique<HeadlessModalUI>();
+    platform->clipboard = std::make_unique<HeadlessClipboard>();
     platform->files = std::make_unique<PlayerFileSystem>(CreateNativeFileSystem(gameFolder));
     platform->overlayText = CreateOverlayText(kOverlayFamily);
     platform->fonts = CreateSystemFonts();

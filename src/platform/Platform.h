@@ -2,10 +2,12 @@
 // Everything the engine takes from the operating system, handed over once at
 // start. Real parts sit over SDL2 and POSIX; headless parts are deterministic.
 #include "platform/Audio.h"
+#include "platform/Clipboard.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
 #include "platform/Fonts.h"
+#include "platform/ModalDialog.h"
 #include "platform/OverlayText.h"
 #include "platform/Presenter.h"
 #include "platform/Window.h"
@@ -21,6 +23,10 @@ struct Platform
     std::unique_ptr<Window> window;
     std::unique_ptr<Presenter> presenter;
     std::unique_ptr<Dialogs> dialogs;
+    // Dialogs with edit boxes, lists and pictures (text input, viewer, font
+    // settings), and the clipboard.
+    std::unique_ptr<ModalUI> modal;
+    std::unique_ptr<Clipboard> clipboard;
     std::unique_ptr<FileSystem> files;
     std::unique_ptr<OverlayText> overlayText;
     // The installed faces; headless runs draw with the same ones.

@@ -1,6 +1,7 @@
 #include "script/SaveElementDefaults.h"
 
 #include "data/TextHelpers.h"
+#include "script/TextInputSettings.h"
 
 #include <array>
 #include <bit>
@@ -311,14 +312,6 @@ void SkipMovie(TMemoryStream& stream)
 
 // --- Text input dialog ----------------------------------------------------------------
 
-// テキスト入力ダイアログ
-constexpr std::string_view DefaultDialogCaption =
-    "\x83\x65\x83\x4c\x83\x58\x83\x67\x93\xfc\x97\xcd\x83\x5f\x83\x43\x83\x41\x83\x8d"
-    "\x83\x4f";
-// 入力してください。
-constexpr std::string_view DefaultDialogPrompt =
-    "\x93\xfc\x97\xcd\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42";
-
 void SkipTextInput(TMemoryStream& stream)
 {
     SkipStrings(stream, 3); // caption, prompt, text
@@ -441,10 +434,7 @@ bool SkipMovieState(TMemoryStream& stream)
 
 void WriteResetTextInputState(TMemoryStream& stream)
 {
-    WriteString(stream, DefaultDialogCaption);
-    WriteString(stream, DefaultDialogPrompt);
-    WriteString(stream, "");
-    stream.WriteI32(-1); // no length limit
+    TTextInputSettings{}.SaveToStream(stream);
 }
 
 bool SkipTextInputState(TMemoryStream& stream)

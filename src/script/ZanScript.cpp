@@ -284,6 +284,7 @@ void TZanScript::Reset()
     path_.Clear();
     camera_.ResetCamera();
     keyMap_.ClearKeys();
+    textInput_.Reset();
     thread_.Clear();
     thread_.AddNew().AddNew().BlockState = static_cast<uint8_t>(TBlockState::Call);
     PlayModeValue = 0;

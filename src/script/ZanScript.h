@@ -24,6 +24,7 @@
 #include "script/ZanSaveData.h"
 #include "script/ZanStackSaveData.h"
 #include "script/ZanSystemDataFile.h"
+#include "script/TextInputSettings.h"
 #include "script/ZanSystemKey.h"
 #include "script/ZanScriptInterface.h"
 #include "sound/SoundInterface.h"
@@ -95,6 +96,10 @@ struct TZanScriptServices
     std::function<double()> Now;
     // The sound services whose state saves carry; null: a silent block.
     TSoundInterface* Sound = nullptr;
+    // Runs the text input dialog over these settings (the entered text is
+    // left in them, also after cancel); true when confirmed. Unset: never
+    // shown, never confirmed.
+    std::function<bool(TTextInputSettings&)> TextDialog;
 };
 
 class TZanScript final : public TZanScriptInterface
@@ -155,6 +160,10 @@ public:
     // The camera over this interpreter's scene.
     TCamera& Camera() { return camera_; }
     TZanSystemKey& KeyMap() { return keyMap_; }
+    // The text input dialog's settings ("dlg"), kept in saves.
+    TTextInputSettings& TextInput() { return textInput_; }
+    // Shows the text input dialog through the engine; true when confirmed.
+    bool RunTextDialog() { return services_.TextDialog && services_.TextDialog(textInput_); }
     const TZanSystemKey& KeyMap() const { return keyMap_; }
     TLabelLog* ReadLog() const { return services_.ReadLog; }
     TLabelLog* FileLog() const { return services_.FileLog; }
@@ -425,6 +434,7 @@ private:
     // The view a render gives, while it records its cells.
     std::optional<TCameraView> givenView_;
     TZanSystemKey keyMap_;
+    TTextInputSettings textInput_;
     TZanInterpreterBlock block_;
     TFileLogFilterBlock fileLogFilter_;
     TZanStackSaveData slots_;

@@ -75,7 +75,7 @@ void TZanScript::WriteBody(TMemoryStream& out)
     keyMap_.SaveToStream(out);
     camera_.SaveCamera(out);
     WriteResetMovieState(out);
-    WriteResetTextInputState(out);
+    textInput_.SaveToStream(out);
     calc_.GameStore().SaveToStream(out);
     calc_.LocalStore().SaveToStream(out);
     FillBlock();
@@ -98,7 +98,7 @@ bool TZanScript::ReadBodyElements(TMemoryStream& in)
     for (auto& cursor : cursors_) cursor->LoadFromStream(in);
     graphic_->LoadState(in);
     if (!keyMap_.LoadFromStream(in) ||
-        !camera_.LoadCamera(in) || !SkipMovieState(in) || !SkipTextInputState(in))
+        !camera_.LoadCamera(in) || !SkipMovieState(in) || !textInput_.LoadFromStream(in))
         return false;
     if (!calc_.GameStore().LoadFromStream(in) || !calc_.LocalStore().LoadFromStream(in)) return false;
     if (!block_.Read(in)) return false;

@@ -89,10 +89,13 @@ const char* CommandLineUsage()
            "  GAME_DIR           the game's folder (default: the current directory)\n"
            "  --headless         no window; virtual clock, and a sound device that\n"
            "                     records in step with it; dialogs answered with their\n"
-           "                     first button, texts on stderr\n"
+           "                     first button (a text input with its preset text),\n"
+           "                     texts on stderr\n"
            "  --frames N         close after N frames and shut down in order\n"
            "  --screenshot FILE  write the last presented frame as PNG at exit\n"
-           "  --input FILE       scripted input: lines 'FRAME EVENT ARGS'\n"
+           "  --input FILE       scripted input: lines 'FRAME EVENT ARGS'; dialogs are\n"
+           "                     answered by 'FRAME text TEXT' (the next text input)\n"
+           "                     and 'FRAME answer N' (button N of the next dialog)\n"
            "  --dump-vars FILE   write the game thread's system and game variables\n"
            "                     as JSON (UTF-8) at exit\n"
            "  --frame-hashes FILE\n"
@@ -189,6 +192,7 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
 bool TScriptedInput::Parse(const std::string& text, std::string* error)
 {
     events_.clear();
+    answers_.clear();
     std::istringstream lines(text);
     std::string line;
     int number = 0;
@@ -196,6 +200,7 @@ bool TScriptedInput::Parse(const std::string& text, std::string* error)
         if (error)
             *error = "line " + std::to_string(number) + ": " + why;
         events_.clear();
+        answers_.clear();
         return false;
     };
     while (std::getline(lines, line)) {
@@ -262,6 +267,17 @@ bool TScriptedInput::Parse(const std::string& text, std::string* error)
         } else if (name == "close") {
             e.kind = EventKind::Close;
             events_.emplace(frame, e);
+        } else if (name == "text") {
+            // The rest of the line after the word and one space, spaces kept.
+            size_t at = line.find_first_of(" \t", line.find_first_not_of(" \t"));
+            at = line.find_first_not_of(" \t", at) + 4;
+            if (at < line.size()) ++at;
+            answers_.emplace(frame, platform::ModalAnswer{true, line.substr(at), 0});
+        } else if (name == "answer") {
+            int button = 0;
+            if (w.size() != 3 || !ParseInt(w[2], button) || button < 1)
+                return fail("answer needs a button number from 1");
+            answers_.emplace(frame, platform::ModalAnswer{false, "", button - 1});
         } else {
             return fail("unknown event '" + name + "'");
         }
@@ -269,13 +285,27 @@ bool TScriptedInput::Parse(const std::string& text, std::string* error)
     return true;
 }
 
-std::vector<platform::Event> TScriptedInput::EventsFor(uint64_t frame) const
+namespace {
+
+template <typename T> std::vector<T> DueAt(const std::multimap<uint64_t, T>& items, uint64_t frame)
 {
-    std::vector<platform::Event> out;
-    const auto [first, last] = events_.equal_range(frame);
+    std::vector<T> out;
+    const auto [first, last] = items.equal_range(frame);
     for (auto it = first; it != last; ++it)
         out.push_back(it->second);
     return out;
+}
+
+} // namespace
+
+std::vector<platform::ModalAnswer> TScriptedInput::AnswersFor(uint64_t frame) const
+{
+    return DueAt(answers_, frame);
+}
+
+std::vector<platform::Event> TScriptedInput::EventsFor(uint64_t frame) const
+{
+    return DueAt(events_, frame);
 }
 
 } // namespace tsukimi

@@ -6,6 +6,7 @@
 //           [--strict] [GAME_DIR]
 //   tsukimi --check [GAME_DIR]
 #include "platform/Events.h"
+#include "platform/ModalDialog.h"
 #include "shell/FrameRecorder.h"
 
 #include <cstdint>
@@ -51,7 +52,10 @@ const char* CommandLineUsage();
 // left button; rclick, rdown, rup the right one, mclick, mdown, mup the
 // middle one); wheel N (notches, may be fractional); key, keydown, keyup
 // NAME (an SDL key name); pad, paddown, padup NAME (a controller button);
-// close. Blank lines and lines starting with "#" are skipped.
+// close. Dialog answers: text REST-OF-LINE (UTF-8) answers the next text
+// input dialog at or after that frame with that text and OK; answer N picks
+// the N-th button (1-based) of the next dialog. Blank lines and lines
+// starting with "#" are skipped.
 class TScriptedInput
 {
 public:
@@ -59,10 +63,13 @@ public:
     bool Parse(const std::string& text, std::string* error);
     // The events of one frame, in file order.
     std::vector<platform::Event> EventsFor(uint64_t frame) const;
-    bool Empty() const { return events_.empty(); }
+    // The dialog answers that become due at this frame, in file order.
+    std::vector<platform::ModalAnswer> AnswersFor(uint64_t frame) const;
+    bool Empty() const { return events_.empty() && answers_.empty(); }
 
 private:
     std::multimap<uint64_t, platform::Event> events_;
+    std::multimap<uint64_t, platform::ModalAnswer> answers_;
 };
 
 } // namespace tsukimi

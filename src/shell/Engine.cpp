@@ -171,6 +171,10 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
                 std::fprintf(stderr, "tsukimi: SaveData\\%s: the game could not be saved\n", at.File.c_str());
         };
     }
+    if (!options->RecordInput.empty() && platform->modal)
+        platform->modal->SetAnswerObserver([&inputRecorder, &form](const platform::ModalAnswer& answer) {
+            inputRecorder.RecordAnswer(form.CurrentPass(), answer);
+        });
     bool stoppedByError = false;
     form.OnScriptError = [&](const TSourcePlace& place, std::string_view message) {
         std::fputs(ScriptErrorLine(place, message).c_str(), stderr);

@@ -505,6 +505,8 @@ int TForm1::Run(const TRunOptions& options)
                     options.PlayerEvent(ticks, event);
                 Dispatch(event);
             }
+            if (platform_.modal)
+                for (auto& answer : options.Input.AnswersFor(ticks)) platform_.modal->QueueAnswer(answer);
         }
         for (const auto& event : platform_.window->PollEvents()) {
             if (options.PlayerEvent && !event.injected)
@@ -513,6 +515,7 @@ int TForm1::Run(const TRunOptions& options)
         }
         if (closed_ || halted_)
             break;
+        currentPass_ = ticks;
         AppIdle();
         if (bootState_ == 1) {
             if (options.FrameDone)

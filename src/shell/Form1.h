@@ -73,6 +73,8 @@ public:
     // closed or the boot fails. Returns the exit status (0, or 1 after a boot
     // failure).
     int Run(const TRunOptions& options = {});
+    // The pass of the loop now running (the frame numbers of scripted input).
+    uint64_t CurrentPass() const { return currentPass_; }
 
     // Pieces of the loop, reachable for tests.
     void AppIdle();
@@ -147,6 +149,7 @@ private:
 
     bool closed_ = false;
     bool halted_ = false;
+    uint64_t currentPass_ = 0;
     bool destroyed_ = false;
     std::string haltText_;
     uint32_t lastTrayPoll_ = 0;

@@ -54,11 +54,23 @@ void TInputRecorder::Record(uint64_t frame, const platform::Event& event)
     events_.emplace_back(frame, event);
 }
 
+void TInputRecorder::RecordAnswer(uint64_t frame, const platform::ModalAnswer& answer)
+{
+    answers_.emplace_back(frame, answer.isText ? "text " + answer.text : "answer " + std::to_string(answer.button + 1));
+}
+
 std::string TInputRecorder::Text() const
 {
     std::string out = "# Input recorded by tsukimi --record-input: FRAME EVENT ARGS.\n";
+    // A dialog answered in a pass comes after that pass's events.
+    size_t answer = 0;
+    auto answersBefore = [&](uint64_t frame) {
+        for (; answer < answers_.size() && answers_[answer].first < frame; ++answer)
+            out += std::to_string(answers_[answer].first) + " " + answers_[answer].second + "\n";
+    };
     for (size_t i = 0; i < events_.size(); ++i) {
         const auto& [frame, event] = events_[i];
+        answersBefore(frame);
         if (event.kind == platform::EventKind::MouseMove) {
             // Only the last move of a frame is kept.
             bool later = false;
@@ -69,6 +81,7 @@ std::string TInputRecorder::Text() const
         const std::string words = Words(event);
         if (!words.empty()) out += std::to_string(frame) + " " + words + "\n";
     }
+    answersBefore(UINT64_MAX);
     return out;
 }
 

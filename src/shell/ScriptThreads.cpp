@@ -15,6 +15,7 @@
 #include "shell/MessageTable.h"
 #include "shell/SystemData.h"
 #include "shell/SystemDialogs.h"
+#include "shell/ZanTextDialog.h"
 
 #include <algorithm>
 
@@ -75,6 +76,9 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
         return files.Exists(file) && !files.IsFolder(file);
     };
     services.Sound = sound_.get();
+    services.TextDialog = [this](TTextInputSettings& settings) {
+        return env_.Platform.modal && TZanTextDialog(settings).Execute(*env_.Platform.modal);
+    };
     services.OnReset = [this, raw = script.get()] {
         if (raw == gameScript_.get()) ResetDrawingState();
     };

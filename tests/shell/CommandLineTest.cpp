@@ -101,10 +101,29 @@ TEST(ScriptedInput, HeldKeysButtonsControllerAndFractionalWheel)
     EXPECT_EQ(events[8].wheel, 60);
 }
 
+TEST(ScriptedInput, DialogAnswersKeepTheRestOfTheLine)
+{
+    TScriptedInput input;
+    std::string error;
+    ASSERT_TRUE(input.Parse("5 text 翠  and a space\n5 answer 2\n7  text\n8 text , \n", &error)) << error;
+    const auto five = input.AnswersFor(5);
+    ASSERT_EQ(five.size(), 2u);
+    EXPECT_TRUE(five[0].isText);
+    EXPECT_EQ(five[0].text, "翠  and a space");
+    EXPECT_FALSE(five[1].isText);
+    EXPECT_EQ(five[1].button, 1);
+    ASSERT_EQ(input.AnswersFor(7).size(), 1u);
+    EXPECT_EQ(input.AnswersFor(7)[0].text, "");
+    EXPECT_EQ(input.AnswersFor(8)[0].text, ", ");
+    EXPECT_TRUE(input.EventsFor(5).empty());
+    EXPECT_FALSE(input.Empty());
+}
+
 TEST(ScriptedInput, NamesTheBadLine)
 {
     const char* bad[] = {"x click 1 2", "1 click 1", "1 jump", "1 key NoSuchKey", "1 wheel",
-                         "1 wheel 1x", "1 pad Return", "1 keydown a2", "1 rup 1"};
+                         "1 wheel 1x", "1 pad Return", "1 keydown a2", "1 rup 1",
+                         "1 answer", "1 answer 0", "1 answer two", "1 answer 1 2"};
     for (const char* text : bad) {
         TScriptedInput input;
         std::string error;

@@ -56,5 +56,21 @@ TEST(InputRecorder, WritesAScriptThatReadsBackAsTheSameEvents)
     EXPECT_EQ(frame9[1].key, platform::PadA);
 }
 
+TEST(InputRecorder, DialogAnswersFollowTheEventsOfTheirPass)
+{
+    TInputRecorder recorder;
+    recorder.Record(2, Make(EventKind::KeyDown, 13));
+    recorder.RecordAnswer(2, platform::ModalAnswer{true, "翠 x", 0});
+    recorder.RecordAnswer(6, platform::ModalAnswer{false, "", 1});
+    recorder.Record(3, Make(EventKind::KeyUp, 13));
+    const std::string text = recorder.Text();
+    EXPECT_EQ(text.substr(text.find('\n') + 1), "2 keydown Return\n2 text 翠 x\n3 keyup Return\n6 answer 2\n");
+    TScriptedInput input;
+    std::string error;
+    ASSERT_TRUE(input.Parse(text, &error)) << error;
+    EXPECT_EQ(input.AnswersFor(2)[0].text, "翠 x");
+    EXPECT_EQ(input.AnswersFor(6)[0].button, 1);
+}
+
 } // namespace
 } // namespace tsukimi

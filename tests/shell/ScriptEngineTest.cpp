@@ -137,6 +137,33 @@ TEST_F(ScriptEngineTest, QuickSavesFillTheSlotsThenReuseTheOldest)
     EXPECT_EQ(Int("n"), 1);
 }
 
+TEST_F(ScriptEngineTest, TheNameDialogAnswersTheScriptAndItsSettingsComeBackWithASave)
+{
+    // The first answer is refused (17 bytes against 16) and ends as cancel.
+    f.platform->modal->QueueAnswer({true, "ああああああああa", 0});
+    f.platform->modal->QueueAnswer({true, "翠", 0});
+    Boot("@@reset\r\n@@top\r\n" + std::string(kKeys) +
+             "\\gvar,int,ok,ok2\r\n\\gvar,str,name,name2\r\n\\scp,dlg\r\n\\t,\"T\"\r\n\\p,\"preset\"\r\n"
+             "\\l,16\r\n\\e\r\n\\cal,ok=ResultInt[0],name=ResultStr[0]\r\n\\e\r\n"
+             "\\cal,ok2=ResultInt[0],name2=ResultStr[0]\r\n\\clk\r\n",
+         "@@none\r\n", std::string(kGameDat) + "QuickSaveCount=1\r\n");
+    Frames(4);
+    EXPECT_EQ(Int("ok"), 0);
+    EXPECT_EQ(Game().Evaluate("name").Text, "");
+    EXPECT_EQ(Int("ok2"), 1);
+    EXPECT_EQ(Game().Evaluate("name2").Text, "\x90\x89");
+    TTextInputSettings& settings = Game().TextInput();
+    EXPECT_EQ(settings.Caption, "T");
+    EXPECT_EQ(settings.Text, "\x90\x89") << "the entered text is the next preset";
+    EXPECT_EQ(settings.Limit, 16);
+
+    f.Engine().QuickSave();
+    const TTextInputSettings saved = settings;
+    settings.Reset();
+    ASSERT_TRUE(Game().LoadGame("QuickSaveData0.svd"));
+    EXPECT_EQ(Game().TextInput(), saved);
+}
+
 TEST_F(ScriptEngineTest, AFailedQuickSaveTellsThePlayer)
 {
     f.dir.Write("SaveData/QuickSaveData0.svd", "old");

@@ -1,0 +1,89 @@
+// The dialog host in a real SDL window (dummy video driver, software
+// renderer): typed text and Return reach the text input dialog's model.
+#include "platform/SdlModalUI.h"
+#include "platform/SdlWindow.h"
+#include "shell/ZanTextDialog.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace tsukimi {
+namespace {
+
+void Push(SDL_Event event)
+{
+    event.common.timestamp = SDL_GetTicks();
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+void Key(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint32 window = 0)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = window;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.sym = sym;
+    Push(e);
+}
+
+TEST(ModalUISmoke, TypedTextAndReturnConfirmAndTheGameWindowGetsNothing)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    std::string error;
+    auto game = platform::SdlWindow::Create(&error);
+    ASSERT_NE(game, nullptr) << error;
+    game->SetClientSize(320, 240);
+    game->Show();
+    game->PollEvents();
+    const Uint32 gameId = SDL_GetWindowID(game->Handle());
+
+    // Meant for the game while the dialog is up: a click, its close box, quit.
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.windowID = gameId;
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.state = SDL_PRESSED;
+    Push(click);
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.windowID = gameId;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    Push(close);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::strcpy(text.text.text, "翠");
+    Push(text);
+    Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN);
+    Key(SDL_KEYUP, SDL_SCANCODE_RETURN, SDLK_RETURN);
+
+    platform::SdlModalUI ui(game.get());
+    TTextInputSettings settings;
+    std::vector<platform::ModalAnswer> recorded;
+    ui.SetAnswerObserver([&](const platform::ModalAnswer& a) { recorded.push_back(a); });
+    EXPECT_TRUE(TZanTextDialog(settings).Execute(ui));
+    EXPECT_EQ(settings.Text, "\x90\x89");
+    EXPECT_GE(ui.FramesDrawn(), 4);
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_TRUE(recorded[0].isText);
+    EXPECT_EQ(recorded[0].text, "翠");
+
+    // Nothing the dialog swallowed reaches the game afterwards.
+    bool closeSeen = false, clickSeen = false;
+    for (const platform::Event& e : game->PollEvents()) {
+        closeSeen |= e.kind == platform::EventKind::Close;
+        clickSeen |= e.kind == platform::EventKind::MouseDown;
+    }
+    EXPECT_FALSE(closeSeen);
+    EXPECT_FALSE(clickSeen);
+}
+
+} // namespace
+} // namespace tsukimi
