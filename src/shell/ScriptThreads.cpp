@@ -12,6 +12,7 @@
 #include "scene/AnimationSoundPlayer.h"
 #include "sound/Sound.h"
 #include "shell/MessageTable.h"
+#include "shell/PathLog.h"
 #include "shell/SystemData.h"
 #include "shell/SystemDialogs.h"
 
@@ -54,6 +55,8 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
         return false;
     };
     services.Files = &files;
+    if (!pathLog_) pathLog_ = std::make_unique<TPathLog>(files, TPathLog::Requested());
+    if (pathLog_->Enabled()) services.PathTrace = [this](std::string_view line) { pathLog_->Write(line); };
     services.ShowMessage = [this](std::string_view key) {
         env_.Dialogs.ShowDialog1("", Message(key), Message("OK"));
     };
@@ -65,6 +68,8 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
         return files.Exists(file) && !files.IsFolder(file);
     };
     services.Sound = sound_.get();
+    // The game thread's scene skip defers the sound.
+    if (!parent) services.DeferredSoundFlag = &env_.Settings.DeferredSoundFlag;
     services.OnReset = [this, raw = script.get()] {
         if (raw == gameScript_.get()) ResetDrawingState();
     };
@@ -88,8 +93,8 @@ TImageLibContext TZanSystem::SceneContext()
     images.animation.images = imageCache_.get();
     images.animation.motionData = motionData_.get();
     const TObjectEnvironment defaults;
-    images.streamChannels = defaults.streamChannels;
-    images.effectChannels = defaults.effectChannels;
+    images.streamChannels = realSound_ ? realSound_->Streams().SlotCount() : defaults.streamChannels;
+    images.effectChannels = realSound_ ? realSound_->Effects().SlotCount() : defaults.effectChannels;
     if (animationSound_) images.animation.sound = animationSound_.get();
     images.streamPosition = [this](int channel) -> int64_t {
         return realSound_ ? realSound_->Streams().GetPlayPosition(channel) : 0;
@@ -105,6 +110,8 @@ std::unique_ptr<TScriptObjects> TZanSystem::MakeObjectManager(const TImageLibCon
     objects.screenWidth = env_.Settings.Game.ScreenWidth;
     objects.screenHeight = env_.Settings.Game.ScreenHeight;
     objects.images = images;
+    objects.sound = realSound_;
+    objects.loadTimeDrop = env_.Settings.Game.OldLoadTimeInvalidity;
     objects.mouseButtons = [this] {
         return input_.KeyDown(1) ? uint32_t{TImageLib::MouseButtonBit} : 0u;
     };

@@ -19,6 +19,8 @@ public:
     virtual void SaveState(TMemoryStream& out) { TSoundState::Reset().Write(out); }
     virtual std::optional<TSoundState> ReadState(TMemoryStream& in) { return TSoundState::Read(in); }
     virtual void ApplyState(const TSoundState& /*state*/) {}
+    // What was recorded while the sound was deferred now happens.
+    virtual void ReplayDeferred() {}
 };
 
 // No device: remembers only whether it is paused.
