@@ -99,6 +99,8 @@ public:
     virtual int32_t SoundPosition(int /*channel*/) const { return 0; }
     // 0 every message window idle, 1 one is printing, 2 one waits for a page.
     virtual int MessageWaitState() const { return 0; }
+    // A click in the message waits: every message window takes it.
+    virtual void ClickMessages(int /*x*/, int /*y*/) {}
 };
 
 class TNullScriptObjects final : public TScriptObjects

@@ -3,10 +3,11 @@
 #include "data/GameData.h"
 #include "data/MTRandom.h"
 #include "graphics/ARGB8888Manager.h"
+#include "graphics/FontTable.h"
 #include "scene/AnimationSoundPlayer.h"
+#include "scene/MessageServices.h"
 #include "scene/MotionDataManager.h"
 #include "sound/Sound.h"
-#include "platform/FontCatalog.h"
 #include "script/NullScript.h"
 #include "script/ScriptInput.h"
 #include "script/ScriptObjects.h"
@@ -124,8 +125,9 @@ bool TZanSystem::Setup(TDirectXPack& pack)
                           settings.ActorLists);
         if (auto fonts = data->LoadData("system\\font\\fontdata.dat"))
             ReadFontList(TSettingsText(std::string_view(reinterpret_cast<const char*>(fonts->Data()), fonts->Size())),
-                         settings.FontLists, platform::InstalledJapaneseFaces());
+                         settings.FontLists, Fonts().Families());
     }
+    BuildFontTable();
     input_.SetWindowToGame([&pack](int x, int y) { return pack.WindowToGame(x, y); });
     input_.SetGameToWindow([&pack](int x, int y) { return pack.GameToWindow(x, y); });
     sound_ = parts_.Sound ? parts_.Sound() : nullptr;
@@ -356,7 +358,7 @@ void TZanSystem::RunningHandler(uint32_t interval, bool singleStep)
     const auto& settings = env_.Settings;
     const int n = settings.User.ScriptFrameSkip;
     const bool skipped =
-        n > 0 && frameCounter_ % static_cast<uint32_t>(std::min(n + 1, 10)) > 0;
+        n > 0 && frameCounter_ % static_cast<uint32_t>(std::min(n, 9) + 1) > 0;
     if (skipped && settings.SkipFlag == 0) {
         script->Step(interval, false, false);
     } else {
@@ -740,6 +742,9 @@ void TZanSystem::Present(TZanScriptInterface* script, bool force)
     platform::PresentRequest request;
     request.frame = frame;
     request.dest = pack_->GameRect();
+    // A frame that starts or ends a screen transition goes whole.
+    if (mode == TEngineMode::GameRunning || mode == TEngineMode::SystemRunning)
+        force = script->TakeFreshFrame() || force;
     request.force = force;
     request.halfLine = env_.Settings.User.Interlace == 1 && !force;
     request.lineParity = static_cast<int>(frameCounter_ & 1);
