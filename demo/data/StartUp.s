@@ -17,4 +17,5 @@
 \sub,@@main,"scene\camera.s"
 \sub,@@main,"scene\keys.s"
 \sub,@@main,"scene\name.s"
+\sub,@@main,"scene\sound.s"
 \go,@@top

@@ -68,9 +68,12 @@ bool RunPositionCommand(TVisualCommandCall& call, uint32_t code)
         e.StartMotion(a[0], a[1], a[6], a[5], a[3], a[4], a[2]);
         return true;
     }
-    case VisualCode("ps"):
-        e.SetSpeed(std::min(call.Int(1), MaxSpeedPercent));
+    case VisualCode("ps"): {
+        // A negative speed is refused: the element keeps its own.
+        const int32_t speed = call.Int(1);
+        if (speed >= 0) e.SetSpeed(std::min(speed, MaxSpeedPercent));
         return true;
+    }
     case VisualCode("?p"):
         QueryPosition(call, 1);
         return true;

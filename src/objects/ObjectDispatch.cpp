@@ -9,11 +9,13 @@
 #include "objects/ObjectDataVisual.h"
 #include "objects/ObjectKinds.h"
 #include "objects/PathCommands.h"
+#include "objects/SoundCommands.h"
 #include "objects/SystemKeyCommands.h"
 #include "objects/TextDialogCommands.h"
 #include "objects/ZanObjectManager.h"
 #include "script/CommandCodes.h"
 #include "script/ZanScript.h"
+#include "sound/Sound.h"
 
 namespace tsukimi {
 
@@ -44,6 +46,22 @@ bool VisualChain(const TObjectCommandSite& site, TZanObjectDataCustom& object, u
                                   site.screen.height, code, tokens);
 }
 
+// "snd" and "dsnd": the channel is the element index of the name.
+bool SoundChain(const TObjectCommandSite& site, TZanObjectDataCustom& object, uint32_t code,
+                const TCommandTokens& tokens)
+{
+    auto* channel = dynamic_cast<TZanObjectDataSound*>(&object);
+    TObjectEnvironment& env = site.objects.Environment();
+    if (!channel || !env.sound) return false;
+    TZanScript& owner = site.owner;
+    const bool drop = env.loadTimeDrop;
+    const TSoundCommandSite sound{site.context, channel->Channel(), [&owner, drop] {
+                                      if (drop) owner.DropNextTime = 1;
+                                  }};
+    if (object.Kind() == kinds::Snd) return RunStreamSoundCommand(sound, &env.sound->Streams(), code, tokens);
+    return RunEffectSoundCommand(sound, &env.sound->Effects(), code, tokens);
+}
+
 } // namespace
 
 bool RunObjectCommand(const TObjectCommandSite& site, TZanObjectDataCustom& object, uint32_t code,
@@ -62,6 +80,9 @@ bool RunObjectCommand(const TObjectCommandSite& site, TZanObjectDataCustom& obje
     case kinds::SCsr:
         // Button commands follow the common ones once buttons exist.
         return VisualChain(site, object, code, tokens);
+    case kinds::Snd:
+    case kinds::DSnd:
+        return SoundChain(site, object, code, tokens);
     case kinds::Path:
         return RunPathCommand(site.context, site.owner.Path(), code, tokens);
     case kinds::Cam:

@@ -9,6 +9,7 @@
 
 namespace tsukimi {
 
+class TSound;
 class TZanScript;
 
 struct TObjectEnvironment
@@ -17,9 +18,14 @@ struct TObjectEnvironment
     TZanScript* owner = nullptr;
     // The game screen.
     int screenWidth = 0, screenHeight = 0;
-    // Channels of the stream bank ("snd") and of the effect bank ("dsnd").
+    // Channels of the stream bank ("snd") and of the effect bank ("dsnd");
+    // taken from the sound services when there are some.
     int streamChannels = 16;
     int effectChannels = 15;
+    // The sound services the channel objects play on (none: no sound).
+    TSound* sound = nullptr;
+    // The frame after a sound "\l" counts no time.
+    bool loadTimeDrop = true;
     // The mouse buttons for the hover pass (bit 8 the left button).
     std::function<uint32_t()> mouseButtons;
     // What new image elements load through (their channel counts are

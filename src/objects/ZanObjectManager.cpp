@@ -10,6 +10,7 @@
 #include "objects/PrioritySort.h"
 #include "objects/ScriptCommandContext.h"
 #include "script/ZanScript.h"
+#include "sound/Sound.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +70,10 @@ const TObjectKindInfo* KindNamed(std::string_view kindName)
 TZanObjectManager::TZanObjectManager(TObjectEnvironment environment)
     : env_(std::move(environment)), messageHost_(std::make_unique<TMessageObjectHost>(env_))
 {
+    if (env_.sound) {
+        env_.streamChannels = env_.sound->Streams().SlotCount();
+        env_.effectChannels = env_.sound->Effects().SlotCount();
+    }
     env_.message.host = messageHost_.get();
 }
 
@@ -497,9 +502,8 @@ TSwapResult TZanObjectManager::SwapObjects(std::string_view first, std::string_v
         listA->Lines().swap(listB->Lines());
         return TSwapResult::Swapped;
     }
+    if (a->Kind() == kinds::Snd || a->Kind() == kinds::DSnd) return SwapChannels(*a, *b);
     switch (a->Kind()) {
-    case kinds::Snd:
-    case kinds::DSnd:
     case kinds::File:
     case kinds::Theora:
     case kinds::DllObject:
@@ -507,6 +511,31 @@ TSwapResult TZanObjectManager::SwapObjects(std::string_view first, std::string_v
     default:
         return TSwapResult::Failed;
     }
+}
+
+// Two "snd" or two "dsnd" objects exchange their channels' contents.
+TSwapResult TZanObjectManager::SwapChannels(TZanObjectDataCustom& a, TZanObjectDataCustom& b)
+{
+    auto* soundA = dynamic_cast<TZanObjectDataSound*>(&a);
+    auto* soundB = dynamic_cast<TZanObjectDataSound*>(&b);
+    if (!soundA || !soundB || !env_.sound) return TSwapResult::NotAvailable;
+    if (a.Kind() == kinds::Snd)
+        env_.sound->Streams().Swap(soundA->Channel(), soundB->Channel());
+    else
+        env_.sound->Effects().Swap(soundA->Channel(), soundB->Channel());
+    return TSwapResult::Swapped;
+}
+
+bool TZanObjectManager::SoundPlaying(int channel) const
+{
+    if (!env_.sound) return false;
+    const int state = env_.sound->Streams().GetReportedState(channel);
+    return state == psPLAY || state == psLOOP;
+}
+
+int32_t TZanObjectManager::SoundPosition(int channel) const
+{
+    return env_.sound ? env_.sound->Streams().GetPlayPosition(channel) : 0;
 }
 
 TDispatchResult TZanObjectManager::Dispatch(std::string_view target, uint32_t code,

@@ -112,6 +112,9 @@ public:
     void Hover(int x, int y) override;
     bool OfferClick(int x, int y, int kind) override;
     int SoundChannelCount() const override { return env_.streamChannels; }
+    // What the player hears on a stream channel.
+    bool SoundPlaying(int channel) const override;
+    int32_t SoundPosition(int channel) const override;
     bool Navigate(int action, int x, int y, int& outX, int& outY) override;
     std::vector<std::string> DescribeAll() const override;
     int MessageWaitState() const override;
@@ -132,6 +135,7 @@ private:
     TImageLibContext ElementContext() const;
     void ObjectPoint(TZanObjectDataCustom& object, int x, int y, double& ox, double& oy);
     std::vector<TZanObjectDataCustom*> SortedInMask(uint32_t groupMask);
+    TSwapResult SwapChannels(TZanObjectDataCustom& a, TZanObjectDataCustom& b);
     // The current routine waits in "\stop" or for a button.
     bool Waiting() const;
     uint32_t Buttons() const;

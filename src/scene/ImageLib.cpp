@@ -493,7 +493,8 @@ void TImageLib::SetSoundSync(bool on, int start, int loop)
 
 void TImageLib::SetLipSyncGain(int percent)
 {
-    lipSyncGain_ = percent;
+    // 0 means the default, and a negative gain silences the level.
+    lipSyncGain_ = percent == 0 ? 100 : std::max(percent, 0);
     ApplyAnimationSettings();
 }
 

@@ -262,6 +262,7 @@ public:
     int SoundSyncLoop() const { return syncLoop_; }
     void SetSoundSync(bool on, int start, int loop);
     int LipSyncGain() const { return lipSyncGain_; } // percent
+    // 0 counts as 100, a negative gain as 0.
     void SetLipSyncGain(int percent);
     int StreamChannel() const { return streamChannel_; }
     int EffectChannelBase() const { return effectBase_; }

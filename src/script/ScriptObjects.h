@@ -98,6 +98,8 @@ public:
     // Channels of the stream bank; a channel outside counts as stopped.
     virtual int SoundChannelCount() const { return 0; }
     virtual bool SoundPlaying(int /*channel*/) const { return false; }
+    // The play position of a stream channel in ms.
+    virtual int32_t SoundPosition(int /*channel*/) const { return 0; }
     // 0 every message window idle, 1 one is printing, 2 one waits for a page.
     virtual int MessageWaitState() const { return 0; }
     // A click in the message waits: every message window takes it.

@@ -39,18 +39,57 @@ std::string FoldParentParts(std::string_view name)
     return out;
 }
 
+// The byte length of the character at `i` (a lead byte takes its trail
+// byte with it, which may be 0x5C and is then no separator).
+size_t CharLength(std::string_view text, size_t i)
+{
+    return IsLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1;
+}
+
+bool EndsWithBackslash(std::string_view text)
+{
+    bool last = false;
+    for (size_t i = 0; i < text.size(); i += CharLength(text, i))
+        last = CharLength(text, i) == 1 && text[i] == '\\';
+    return last;
+}
+
+bool HasDoubleBackslash(std::string_view text)
+{
+    bool previous = false;
+    for (size_t i = 0; i < text.size(); i += CharLength(text, i)) {
+        const bool backslash = CharLength(text, i) == 1 && text[i] == '\\';
+        if (backslash && previous) return true;
+        previous = backslash;
+    }
+    return false;
+}
+
+// One pass: each pair of separators becomes one.
 std::string CollapseDoubleBackslashes(std::string_view name)
 {
     std::string out;
     out.reserve(name.size());
-    for (size_t i = 0; i < name.size(); ++i) {
-        out += name[i];
-        if (name[i] == '\\' && i + 1 < name.size() && name[i + 1] == '\\') ++i;
+    bool previous = false;
+    for (size_t i = 0; i < name.size();) {
+        const size_t n = CharLength(name, i);
+        const bool backslash = n == 1 && name[i] == '\\';
+        if (!(backslash && previous)) out.append(name.substr(i, n));
+        previous = backslash && !previous;
+        i += n;
     }
     return out;
 }
 
 } // namespace
+
+std::string FolderOfName(std::string_view name)
+{
+    size_t end = 0;
+    for (size_t i = 0; i < name.size(); i += CharLength(name, i))
+        if (CharLength(name, i) == 1 && name[i] == '\\') end = i + 1;
+    return std::string(name.substr(0, end));
+}
 
 void TZanStringList::Add(std::string_view text)
 {
@@ -95,7 +134,7 @@ TZanPath::TZanPath(Exists exists, BaseFolder base, Resolved resolved, TScriptErr
 void TZanPath::Add(std::string_view folder)
 {
     std::string entry(folder);
-    if (!entry.empty() && entry.back() != '\\') entry += '\\';
+    if (!entry.empty() && !EndsWithBackslash(entry)) entry += '\\';
     TZanStringList::Add(entry);
 }
 
@@ -122,7 +161,7 @@ std::string TZanPath::Normalize(std::string_view name, bool report) const
         out.erase(0, 1);
         if (out.size() > MaxNameBytes) out.resize(MaxNameBytes);
     }
-    if (out.find("\\\\") != std::string::npos) {
+    if (HasDoubleBackslash(out)) {
         Complain(DoubleBackslash, name, report);
         out = CollapseDoubleBackslashes(out);
     }
@@ -137,13 +176,16 @@ std::string TZanPath::Normalize(std::string_view name, bool report) const
 std::string TZanPath::Resolve(std::string_view name, bool notify, bool report) const
 {
     if (name.empty() || !exists_) return {};
+    std::string tried;
     auto attempt = [&](std::string candidate) -> std::string {
         candidate = Normalize(candidate, report);
+        if (trace_) tried += (tried.empty() ? "" : ", ") + candidate;
         return exists_(candidate) ? candidate : std::string();
     };
     std::string found = attempt((base_ ? base_() : std::string()) + std::string(name));
     if (found.empty()) found = attempt(std::string(name));
     for (int i = 0; found.empty() && i < Count(); ++i) found = attempt(Item(i) + std::string(name));
+    if (trace_) trace_(std::string(name) + ": " + tried + " -> " + (found.empty() ? "not found" : found));
     if (found.empty()) {
         Complain(NotFound, name, report);
         return {};

@@ -35,12 +35,19 @@ private:
     std::vector<std::string> items_;
 };
 
+// The folder part of a data name, up to and with its last "\\" (scanned by
+// characters: a trail byte 0x5C is no separator); empty when there is none.
+std::string FolderOfName(std::string_view name);
+
 class TZanPath final : public TZanStringList
 {
 public:
     using Exists = std::function<bool(std::string_view name)>;
     using BaseFolder = std::function<std::string()>;
     using Resolved = std::function<void(std::string_view name)>;
+    // One line a `Resolve`: "name: candidate, candidate -> found" or
+    // "-> not found".
+    using Trace = std::function<void(std::string_view line)>;
 
     TZanPath() = default;
     TZanPath(Exists exists, BaseFolder base, Resolved resolved, TScriptErrorReport report,
@@ -57,6 +64,7 @@ public:
     bool ScriptFlag() const { return scriptFlag_; }
     void SetScriptFlag(bool on) { scriptFlag_ = on; }
     bool Quiet() const { return quiet_; }
+    void SetTrace(Trace trace) { trace_ = std::move(trace); }
 
     // The folder list, then the script flag byte. Loading replaces both.
     void SaveState(TMemoryStream& stream) const;
@@ -69,6 +77,7 @@ private:
     BaseFolder base_;
     Resolved resolved_;
     TScriptErrorReport report_;
+    Trace trace_;
     bool quiet_ = false;
     bool scriptFlag_ = false;
 };

@@ -41,12 +41,6 @@ std::string_view TrimControl(std::string_view text)
 }
 
 // "a\\b\\c.s" -> "a\\b\\".
-std::string FolderOf(std::string_view file)
-{
-    const size_t slash = file.find_last_of('\\');
-    return slash == std::string_view::npos ? std::string() : std::string(file.substr(0, slash + 1));
-}
-
 uint32_t MillisecondSeed()
 {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
@@ -72,7 +66,7 @@ TZanScript::TZanScript(std::string name, TScriptSource* source, TZanScriptHost* 
     reader_.OnLabelLine = [this](std::string_view key, int offset) { ReadLineLogged(key, offset); };
     path_ = TZanPath(
         [source](std::string_view name) { return source && source->Exists(name); },
-        [this] { return FolderOf(reader_.CurrentFileName()); },
+        [this] { return FolderOfName(reader_.CurrentFileName()); },
         [this](std::string_view name) { FileResolved(name); },
         [this](std::string_view m) { Report(m); }, config.QuietPaths);
     TImageLibContext images = config_.Images;
@@ -245,6 +239,7 @@ TZanScript::~TZanScript()
 bool TZanScript::Initialize(TZanScript* partner, TZanScriptServices services)
 {
     services_ = std::move(services);
+    path_.SetTrace(services_.PathTrace);
     // Without a read-text log nobody needs to hear of each line.
     reader_.OnLabelLine = nullptr;
     if (services_.ReadLog)

@@ -100,6 +100,11 @@ struct TZanScriptServices
     // left in them, also after cancel); true when confirmed. Unset: never
     // shown, never confirmed.
     std::function<bool(TTextInputSettings&)> TextDialog;
+    // The settings' deferred-sound byte: set while a scene skip runs (null:
+    // this interpreter's skips leave the sound alone).
+    uint8_t* DeferredSoundFlag = nullptr;
+    // Told of every name the path resolver looks up (null: nobody).
+    TZanPath::Trace PathTrace;
 };
 
 class TZanScript final : public TZanScriptInterface
@@ -374,6 +379,8 @@ private:
     uint32_t AdvanceTime(uint32_t elapsedMs);
     void RunFrameEvents();
     void CommandLoop();
+    // The deferred-sound flag follows the scene skip; its end replays.
+    void SyncDeferredSound();
     void StepWaitState();
     void UpdateObjects(uint32_t elapsed);
     void ReadLineLogged(std::string_view labelKey, int lineOffset);

@@ -154,7 +154,6 @@ bool TZanScript::GlobalCommand(uint32_t code, const TArguments& a)
     case C("bsub"):
     case C("bmat"):
     case C("bspl"):
-    case C("sndt"):
         Report(std::string(msg::NotAvailable) + a[0]);
         return true;
     default:
@@ -197,6 +196,15 @@ bool TZanScript::WaitCommand(uint32_t code, const TArguments& a)
         routine.WaitState = 5;
         routine.JumpLabel = a[3].empty() ? std::string() : LabelArgument(a[3]);
         return true;
+    case C("sndt"): {
+        store.SetInteger("ResultClkInt", 0, 0);
+        const int32_t last = objects_ ? objects_->SoundChannelCount() - 1 : 0;
+        routine.WaitChannel = std::max(std::min(Int(a[1]), last), 0);
+        routine.WaitTime = Int(a[2]);
+        routine.JumpLabel = a[3].empty() ? std::string() : LabelArgument(a[3]);
+        routine.WaitState = 6;
+        return true;
+    }
     case C("wav"):
         routine.WaitChannel = Int(a[1]);
         routine.WaitState = 10;

@@ -58,9 +58,21 @@ void TZanScript::Tick(uint32_t elapsedMs, bool inputEnabled, bool runScript)
     if ((LockFlags & LockSkip) && (PlayModeValue == 3 || PlayModeValue == 4)) PlayModeValue = 0;
     AutomaticAdvance();
     AdvanceTime(elapsedMs);
+    SyncDeferredSound();
     RunFrameEvents();
     CommandLoop();
+    SyncDeferredSound();
     if (skipFlag_) AutoCountdown = 0;
+}
+
+void TZanScript::SyncDeferredSound()
+{
+    if (!services_.DeferredSoundFlag) return;
+    uint8_t& flag = *services_.DeferredSoundFlag;
+    const uint8_t wanted = SceneSkipActive ? 1 : 0;
+    if (flag == wanted) return;
+    flag = wanted;
+    if (!wanted && services_.Sound) services_.Sound->ReplayDeferred();
 }
 
 void TZanScript::TakeInput(bool& inputEnabled)
@@ -255,9 +267,13 @@ void TZanScript::StepWaitState()
         return;
     case 6:
     case 10: {
+        // The waits follow what the player hears.
         const int channel = routine.WaitChannel;
         const bool inBank = objects_ && channel >= 0 && channel < objects_->SoundChannelCount();
-        if (!inBank || !objects_->SoundPlaying(channel)) routine.WaitState = 0;
+        if (!inBank || !objects_->SoundPlaying(channel))
+            routine.WaitState = 0;
+        else if (routine.WaitState == 6 && objects_->SoundPosition(channel) >= routine.WaitTime)
+            routine.WaitState = 0;
         return;
     }
     case 7:
@@ -324,7 +340,8 @@ void TZanScript::Advance(int x, int y, bool automatic, int kind)
         }
         break;
     case 6:
-        calc_.GameStore().SetInteger("ResultClkInt", 0, 0);
+        calc_.GameStore().SetInteger("ResultClkInt", 0,
+                                     objects_ ? objects_->SoundPosition(routine.WaitChannel) : 0);
         if (!routine.JumpLabel.empty()) {
             routine.WaitState = 0;
             ExecuteLine("\\jmp," + routine.JumpLabel);

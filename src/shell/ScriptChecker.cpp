@@ -77,20 +77,6 @@ std::optional<std::string> LiteralLabel(std::string_view argument)
     return std::nullopt;
 }
 
-// "a\b\c.s" -> "a\b\".
-std::string FolderOf(std::string_view name)
-{
-    size_t end = 0;
-    for (size_t i = 0; i < name.size(); ++i) {
-        if (IsLeadByte(name[i])) {
-            ++i;
-            continue;
-        }
-        if (name[i] == '\\') end = i + 1;
-    }
-    return std::string(name.substr(0, end));
-}
-
 // Whether a literal names a file: it ends in a dot and one to five letters
 // or digits. Movies are looked up on disk beside the packs, not in them.
 bool LooksLikeDataFile(std::string_view name)
@@ -320,7 +306,7 @@ std::string TScriptChecker::ResolveScript(const std::string& from, std::string_v
     // name itself (folders a script adds to the "path" object at run time
     // are not known here).
     const TZanPath path([this](std::string_view n) { return !data_.ResolveName(n).empty(); },
-                        [folder = FolderOf(from)] { return folder; }, nullptr, nullptr, true);
+                        [folder = FolderOfName(from)] { return folder; }, nullptr, nullptr, true);
     return path.Resolve(name, false, false);
 }
 

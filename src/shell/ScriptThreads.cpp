@@ -13,6 +13,7 @@
 #include "scene/AnimationSoundPlayer.h"
 #include "sound/Sound.h"
 #include "shell/MessageTable.h"
+#include "shell/PathLog.h"
 #include "shell/SystemData.h"
 #include "shell/SystemDialogs.h"
 #include "shell/ZanTextDialog.h"
@@ -65,6 +66,8 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
         return false;
     };
     services.Files = &files;
+    if (!pathLog_) pathLog_ = std::make_unique<TPathLog>(files, TPathLog::Requested());
+    if (pathLog_->Enabled()) services.PathTrace = [this](std::string_view line) { pathLog_->Write(line); };
     services.ShowMessage = [this](std::string_view key) {
         env_.Dialogs.ShowDialog1("", Message(key), Message("OK"));
     };
@@ -79,6 +82,8 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
     services.TextDialog = [this](TTextInputSettings& settings) {
         return env_.Platform.modal && TZanTextDialog(settings).Execute(*env_.Platform.modal);
     };
+    // The game thread's scene skip defers the sound.
+    if (!parent) services.DeferredSoundFlag = &env_.Settings.DeferredSoundFlag;
     services.OnReset = [this, raw = script.get()] {
         if (raw == gameScript_.get()) ResetDrawingState();
     };
@@ -101,8 +106,8 @@ TImageLibContext TZanSystem::SceneContext()
     images.animation.images = imageCache_.get();
     images.animation.motionData = motionData_.get();
     const TObjectEnvironment defaults;
-    images.streamChannels = defaults.streamChannels;
-    images.effectChannels = defaults.effectChannels;
+    images.streamChannels = realSound_ ? realSound_->Streams().SlotCount() : defaults.streamChannels;
+    images.effectChannels = realSound_ ? realSound_->Effects().SlotCount() : defaults.effectChannels;
     images.animation.messageAlpha = env_.Settings.User.MessageAlpha;
     if (animationSound_) images.animation.sound = animationSound_.get();
     images.streamPosition = [this](int channel) -> int64_t {
@@ -119,6 +124,8 @@ std::unique_ptr<TScriptObjects> TZanSystem::MakeObjectManager(const TImageLibCon
     objects.screenWidth = env_.Settings.Game.ScreenWidth;
     objects.screenHeight = env_.Settings.Game.ScreenHeight;
     objects.images = images;
+    objects.sound = realSound_;
+    objects.loadTimeDrop = env_.Settings.Game.OldLoadTimeInvalidity;
     objects.mouseButtons = [this] {
         return input_.KeyDown(1) ? uint32_t{TImageLib::MouseButtonBit} : 0u;
     };

@@ -17,6 +17,7 @@
 #include "shell/DirectXPack.h"
 #include "shell/EngineTexts.h"
 #include "shell/MessageTable.h"
+#include "shell/PathLog.h"
 #include "shell/SystemConfig.h"
 #include "shell/SystemData.h"
 #include "shell/SystemDialogs.h"

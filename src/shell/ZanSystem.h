@@ -28,6 +28,7 @@ class TMemoryBacklog;
 class TDDSD7;
 class TSound;
 class TAnimationSoundPlayer;
+class TPathLog;
 class TScriptInputSource;
 class TScriptObjects;
 struct TImageLibContext;
@@ -194,6 +195,7 @@ private:
     std::unique_ptr<TSoundInterface> sound_;
     TSound* realSound_ = nullptr;
     std::unique_ptr<TAnimationSoundPlayer> animationSound_;
+    std::unique_ptr<TPathLog> pathLog_;
     // The interpreter the mix hook serves (1 game, 2 system), read by the
     // refill thread.
     std::atomic<uint32_t> soundMask_{1};

@@ -729,7 +729,13 @@ uint32_t TOggData::RenderLocked(void* buffer, uint32_t n, bool accumulate, int64
 uint32_t TOggData::RenderHalf(int64_t offsetMs)
 {
     std::lock_guard guard(lock_);
-    if (!open_ || !playing_) return 0;
+    if (!open_ || !playing_) {
+        // A stream that ended by itself renders no more: the reported state
+        // follows once the mix has moved past its last half, so waits on it
+        // end.
+        snapshot_ = GetState();
+        return 0;
+    }
     halfBefore_ = halfLast_;
     halfLast_ = halfLast_ == 0 ? mixBytes_ : 0;
     return RenderLocked(mix_.data() + halfLast_ / 4, mixBytes_, true, offsetMs);
@@ -743,7 +749,10 @@ const int32_t* TOggData::MixBufferHalf() const
 bool TOggData::MixHalfInto(int64_t offsetMs, int32_t* accumulator)
 {
     std::lock_guard guard(lock_);
-    if (!open_ || !playing_) return false;
+    if (!open_ || !playing_) {
+        snapshot_ = GetState(); // as in RenderHalf
+        return false;
+    }
     halfBefore_ = halfLast_;
     halfLast_ = halfLast_ == 0 ? mixBytes_ : 0;
     int32_t* half = mix_.data() + halfLast_ / 4;

@@ -286,6 +286,20 @@ int TSSound::GetPan(int slot) const
     return s ? static_cast<int>(RoundEven(s->decoder->GetPan() * 256.0)) : 0;
 }
 
+int TSSound::GetVolume(int slot) const
+{
+    const Slot* s = At(slot);
+    return s ? static_cast<int>(RoundEven(s->decoder->GetVolume() * 256.0)) : 256;
+}
+
+std::array<int, 4> TSSound::GetGainControl(int slot) const
+{
+    const Slot* s = At(slot);
+    if (!s) return {};
+    const TStreamRecord& r = s->record;
+    return {r.gainInitial, r.gainThreshold, r.gainTarget, r.gainStep};
+}
+
 double TSSound::GetLevel(int slot, int kind)
 {
     Slot* s = At(slot);

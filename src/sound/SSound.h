@@ -51,6 +51,10 @@ public:
     int GetState(int slot) const;
     int GetReportedState(int slot) const;
     int GetTargetVolume(int slot) const;
+    // The volume the ramp has reached, 256 = full (rounded).
+    int GetVolume(int slot) const;
+    // The recorded gain control values a, b, c, d (all 0 when off).
+    std::array<int, 4> GetGainControl(int slot) const;
     int GetPan(int slot) const;
     double GetLevel(int slot, int kind);
     int GetLength(int slot) const;

@@ -28,7 +28,7 @@ public:
     void SetRunning(bool running);
     void ResetAll();
     void ApplyCategoryVolumes();
-    void ReplayDeferred();
+    void ReplayDeferred() override;
     void SetCategoryVolume(int category, int value);
     void SetLockTime(int ms);
 

@@ -34,6 +34,8 @@ public:
     virtual void SaveState(TMemoryStream& out) { TSoundState::Reset().Write(out); }
     virtual std::optional<TSoundState> ReadState(TMemoryStream& in) { return TSoundState::Read(in); }
     virtual void ApplyState(const TSoundState& /*state*/) {}
+    // What was recorded while the sound was deferred now happens.
+    virtual void ReplayDeferred() {}
     // Message windows' voices. Without a sound device they do nothing.
     virtual void StopChannel(int /*channel*/) {}
     virtual void PlayVoice(const TVoiceRequest& /*request*/) {}

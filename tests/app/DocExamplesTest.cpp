@@ -9,10 +9,12 @@
 // text in double quotes. No script error may be reported.
 #include "platform/TextCodec.h"
 #include "script/ZanScript.h"
+#include "sound/OggEncoder.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -127,11 +129,26 @@ std::string StartUpFor(const std::string& script)
     return platform::Utf8ToSjis(crlf);
 }
 
+// "sound\tone.ogg" of the examples: two seconds of 440 Hz, 44100 Hz stereo.
+const std::string& ToneOgg()
+{
+    static const std::string tone = [] {
+        std::vector<int16_t> samples(88200 * 2);
+        for (size_t i = 0; i < 88200; ++i)
+            samples[2 * i] = samples[2 * i + 1] =
+                static_cast<int16_t>(std::lround(8000.0 * std::sin(2 * M_PI * 440.0 * static_cast<double>(i) / 44100.0)));
+        const std::vector<uint8_t> bytes = EncodeOggVorbis(samples, 2, 44100, 0.4f, {});
+        return std::string(bytes.begin(), bytes.end());
+    }();
+    return tone;
+}
+
 void RunExample(const TDocExample& example)
 {
     EngineFixture f;
     f.WritePack({{"system\\etc\\game.dat", "GameTitle=Docs\r\nScreenWidth=64\r\nScreenHeight=48\r\n"},
                  {"startup.s", StartUpFor(example.script)},
+                 {"sound\\tone.ogg", ToneOgg()},
                  {"sysstartup.s", "@@none\r\n"}});
     f.RecreateForm();
     f.form->AppIdle();

@@ -3,6 +3,7 @@
 // runs hand the device the same bytes.
 #include "support/EngineProcess.h"
 #include "support/TempDir.h"
+#include "support/WaveBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +18,16 @@ using tsukimi::testing::SpawnEngine;
 using tsukimi::testing::TempDir;
 using tsukimi::testing::WaitForExit;
 
-std::string Le(uint32_t value, int bytes)
-{
-    std::string out;
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
-    return out;
-}
-
 // 100 ms of a square wave, 44100 Hz stereo.
 std::string ToneWave()
 {
-    std::string data;
+    std::vector<int16_t> samples;
     for (int i = 0; i < 4410; ++i) {
-        const uint16_t v = (i / 50) % 2 ? 0xEC78 : 5000; // +-5000
-        data += Le(v, 2) + Le(v, 2);
+        const int16_t v = (i / 50) % 2 ? -5000 : 5000;
+        samples.push_back(v);
+        samples.push_back(v);
     }
-    return "RIFF" + Le(36 + static_cast<uint32_t>(data.size()), 4) + "WAVEfmt " + Le(16, 4) + Le(1, 2) + Le(2, 2) +
-           Le(44100, 4) + Le(176400, 4) + Le(4, 2) + Le(16, 2) + "data" + Le(static_cast<uint32_t>(data.size()), 4) +
-           data;
+    return tsukimi::testing::StereoWaveFile(samples);
 }
 
 void MakeGame(const TempDir& dir)

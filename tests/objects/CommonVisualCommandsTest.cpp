@@ -166,8 +166,11 @@ TEST_F(VisualCommands, SettingsReadBackThroughTheirQueries)
         {"\\v,128", "\\?v", {128}},
         {"\\vtn,1", "\\?vtn", {1}},
         {"\\wim,50", "\\?wim", {50}},
+        {"\\wim,0", "\\?wim", {100}}, // 0 means 100
+        {"\\wim,-20", "\\?wim", {0}},
         {"\\ps,250", "\\?ps", {250}},
         {"\\ps,20000", "\\?ps", {10000}},
+        {"\\ps,-50", "\\?ps", {100}}, // refused: the speed stays
         {"\\mm,3", "\\?mm", {3, 100}},
         {"\\mm,2,300", "\\?mm", {2, 200}},
         {"\\mm,4,-3", "\\?mm", {4, 0}},

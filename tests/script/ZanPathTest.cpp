@@ -45,6 +45,11 @@ TEST(ZanPath, NormalizeCleansTheFormAndSaysWhatItChanged)
         {"bg\\\\a.png", "bg\\a.png", 1},
         {"bg\\\\\\a.png", "bg\\\\a.png", 1}, // one pass
         {"plain.png", "plain.png", 0},
+        // Code page 932: the trail byte 0x5C of "ソ" (83 5C) and "表" (95 5C) is
+        // no separator.
+        {"\x83\x5c\\a.png", "\x83\x5c\\a.png", 0},
+        {"\x83\x5c\\\\a.png", "\x83\x5c\\a.png", 1},
+        {"\x95\x5c\\..\\a.png", "a.png", 0},
     };
     for (const Case& c : cases) {
         PathFixture f;
@@ -81,6 +86,42 @@ TEST(ZanPath, ResolveTriesScriptFolderThenNameThenFolders)
     EXPECT_EQ(path.Count(), 1) << "removing needs the stored form with its backslash";
     path.Remove("EV\\");
     EXPECT_EQ(path.Count(), 0);
+}
+
+TEST(ZanPath, FoldersEndingInATrailByteGetTheirSeparator)
+{
+    PathFixture f;
+    TZanPath path = f.Make();
+    const std::string hyo = "\x95\x5c", so = "\x83\x5c"; // 表, ソ
+    f.files = {hyo + "\\a.png", so + "\\b.png", "c\x95\x5c.png"};
+    path.Add(hyo);
+    path.Add(so + "\\");
+    EXPECT_EQ(path.Item(0), hyo + "\\");
+    EXPECT_EQ(path.Item(1), so + "\\") << "a real separator is not doubled";
+    EXPECT_EQ(path.Resolve("a.png", true, true), hyo + "\\a.png");
+    EXPECT_EQ(path.Resolve("b.png", true, true), so + "\\b.png");
+    f.base = "scene\\";
+    EXPECT_EQ(path.Resolve("c\x95\x5c.png", true, true), "c\x95\x5c.png");
+    EXPECT_TRUE(f.log.messages.empty());
+    EXPECT_EQ(FolderOfName("scene\\" + hyo + ".s"), "scene\\") << "a script named with a trail byte";
+    EXPECT_EQ(FolderOfName(hyo + "\\x.s"), hyo + "\\");
+}
+
+TEST(ZanPath, TraceNamesEveryCandidateAndTheOutcome)
+{
+    PathFixture f;
+    TZanPath path = f.Make(true);
+    std::vector<std::string> lines;
+    path.SetTrace([&](std::string_view line) { lines.emplace_back(line); });
+    f.files = {"ev\\a.png"};
+    f.base = "scene\\";
+    path.Add("ev");
+    path.Resolve("a.png", false, false);
+    path.Resolve("b/x.png", true, true);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "a.png: scene\\a.png, a.png, ev\\a.png -> ev\\a.png",
+                         "b/x.png: scene\\b\\x.png, b\\x.png, ev\\b\\x.png -> not found"}));
+    EXPECT_TRUE(f.log.messages.empty()) << "the trace is written even when the resolver is quiet";
 }
 
 TEST(ZanPath, QuietResolverReportsNothing)

@@ -720,7 +720,7 @@ TEST_F(ZanScriptTest, LaterCommandsReportThatTheyAreNotAvailable)
 {
     Load("@@main");
     for (const char* line : {R"(\btra,"a","a")", R"(\bsub,"a","a")", R"(\bmat,"a","a")",
-                             R"(\bspl,"a","a")", "\\sndt,0,100"}) {
+                             R"(\bspl,"a","a")"}) {
         host.errors.clear();
         script->ExecuteLine(line);
         EXPECT_EQ(host.errors.size(), 1u) << line;

@@ -155,4 +155,24 @@ TSound Chime()
     return out;
 }
 
+TSound Wind()
+{
+    TSound out;
+    out.channels = 1;
+    const double length = 3.0;
+    const size_t frames = static_cast<size_t>(length * out.rate);
+    out.samples.resize(frames);
+    TNoise noise;
+    double low = 0, lower = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / out.rate;
+        // Two one-pole low passes whose corner moves with the gust.
+        const double k = 0.02 + 0.03 * std::sin(M_PI * t / length);
+        low += k * (noise.Next() - low);
+        lower += k * (low - lower);
+        out.samples[i] = Sample(lower * std::sin(M_PI * t / length) * 6.0);
+    }
+    return out;
+}
+
 } // namespace demosound

@@ -24,5 +24,8 @@ TSound Voice();
 TSound Click();
 // A bell-like chime, 44100 Hz stereo.
 TSound Chime();
+// A gust of wind: softened noise that swells and dies away over three
+// seconds, 44100 Hz mono (a longer effect, streamed).
+TSound Wind();
 
 } // namespace demosound

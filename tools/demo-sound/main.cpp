@@ -4,7 +4,8 @@
 //
 // Writes into OUTDIR: music.ogg (44100 Hz stereo, an intro and a phrase that
 // loops through a "*looptime" comment), voice.ogg (a voice-like phrase,
-// 22050 Hz mono), click.wav (22050 Hz mono) and chime.wav (44100 Hz stereo).
+// 22050 Hz mono), click.wav (22050 Hz mono), chime.wav (44100 Hz stereo) and
+// wind.ogg (a three-second gust, 44100 Hz mono).
 // Exit status 0 on success; otherwise one line on standard error naming the
 // file.
 #include "Sounds.h"
@@ -75,6 +76,7 @@ int Make(const std::vector<std::string>& args)
     tsukimi::tools::WriteToolFile(folder / "voice.ogg", Ogg(Voice(), {}));
     tsukimi::tools::WriteToolFile(folder / "click.wav", Wave(Click()));
     tsukimi::tools::WriteToolFile(folder / "chime.wav", Wave(Chime()));
+    tsukimi::tools::WriteToolFile(folder / "wind.ogg", Ogg(Wind(), {}));
     return 0;
 }
 
