@@ -6,6 +6,7 @@
 // stores' callbacks.
 #include "data/StringCache.h"
 #include "objects/ObjectEnvironment.h"
+#include "objects/TextLog.h"
 #include "objects/ZanObjectDataCustom.h"
 #include "script/ScriptObjects.h"
 #include "script/ValueArray.h"
@@ -75,6 +76,11 @@ public:
     void SetNavigationWeights(int onAxis, int offAxis);
     int OnAxisWeight() const { return onAxis_; }
     int OffAxisWeight() const { return offAxis_; }
+    // The play-mode system buttons toggle their mode (off: they only post
+    // their requests).
+    void SetSystemButtonToggles(bool on) { systemButtonToggles_ = on; }
+    // The text log (inactive without a sink in the environment).
+    TTextLog& TextLog() { return textLog_; }
 
     // --- The passes.
     // The sorted order: list indices by descending priority.
@@ -108,6 +114,9 @@ public:
     void Update(uint32_t elapsed) override;
     void Hover(int x, int y) override;
     bool OfferClick(int x, int y, int kind) override;
+    std::optional<TButtonHit> ClickButton(int x, int y) override;
+    void ButtonWaitStarted() override;
+    void ButtonWaitEnded(std::string_view name) override;
     int SoundChannelCount() const override { return env_.streamChannels; }
     bool Navigate(int action, int x, int y, int& outX, int& outY) override;
     std::vector<std::string> DescribeAll() const override;
@@ -130,6 +139,8 @@ private:
     std::vector<TZanObjectDataCustom*> SortedInMask(uint32_t groupMask);
     // The current routine waits in "\stop" or for a button.
     bool Waiting() const;
+    // Each system button's lock and check state from the interpreter's.
+    void UpdateSystemButtons(TZanScript& owner);
     uint32_t Buttons() const;
 
     TObjectEnvironment env_;
@@ -142,6 +153,13 @@ private:
     std::vector<int32_t> priorities_;
     bool sortNeeded_ = true;
     std::vector<std::unique_ptr<TZanObjectDataCustom>> objects_;
+    // "selectload" buttons: whether the select save loads, and the frames
+    // since that was looked at (-1: never).
+    bool selectLoadAvailable_ = false;
+    int selectLoadAge_ = -1;
+    // "view", "auto", "skip" and "logskip" buttons toggle their play mode.
+    bool systemButtonToggles_ = false;
+    TTextLog textLog_;
 };
 
 } // namespace tsukimi
