@@ -14,4 +14,5 @@
 \sub,@@setup,"scene\setup.s"
 \sub,@@main,"scene\first.s"
 \sub,@@main,"scene\keys.s"
+\sub,@@main,"scene\choice.s"
 \go,@@top
