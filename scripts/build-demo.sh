@@ -23,9 +23,10 @@ cp -R demo/data/. "$STAGE/"
 # "anim\" folder.
 ANIM_TOOL="$BUILD/bin/tsukimi-anim"
 ART_TOOL="$BUILD/bin/tsukimi-demo-art"
+RULE_TOOL="$BUILD/bin/tsukimi-rule"
 SOUND_TOOL="$BUILD/bin/tsukimi-demo-sound"
 if [ -d demo/anim ]; then
-    for tool in "$ANIM_TOOL" "$ART_TOOL" "$SOUND_TOOL"; do
+    for tool in "$ANIM_TOOL" "$ART_TOOL" "$RULE_TOOL" "$SOUND_TOOL"; do
         if [ ! -x "$tool" ]; then
             echo "build-demo: $tool is missing (run make first)" >&2
             exit 1
@@ -41,6 +42,9 @@ if [ -d demo/anim ]; then
     # The screen-sized stills go into the pack's "image\" folder as they are.
     mkdir -p "$STAGE/image"
     cp "$ART"/image/*.png "$STAGE/image/"
+    # The rule pictures of the screen wipes.
+    "$RULE_TOOL" linear 1280 720 "$STAGE/image/rule-diagonal.png" --angle 35
+    "$RULE_TOOL" radial 1280 720 "$STAGE/image/rule-radial.png"
     cp demo/anim/*.json "$ART/"
     for source in "$ART"/*.json; do
         name=$(basename "$source" .json)

@@ -13,6 +13,7 @@
 @@top
 \sub,@@setup,"scene\setup.s"
 \sub,@@main,"scene\first.s"
+\sub,@@main,"scene\transitions.s"
 \sub,@@main,"scene\keys.s"
 \sub,@@main,"scene\choice.s"
 \go,@@top

@@ -2,6 +2,7 @@
 
 #include "objects/ButtonCommands.h"
 #include "objects/CommonVisualCommands.h"
+#include "objects/EffectCommands.h"
 #include "objects/MessageCommands.h"
 #include "objects/MessageTextCommands.h"
 #include "objects/ObjectDataButton.h"
@@ -86,6 +87,8 @@ bool RunObjectCommand(const TObjectCommandSite& site, TZanObjectDataCustom& obje
         return RunSystemObjectCommand(site.context, site.owner, code, tokens);
     case kinds::Path:
         return RunPathCommand(site.context, site.owner.Path(), code, tokens);
+    case kinds::Eff:
+        return RunEffectCommand(site.context, site.owner, code, tokens);
     case kinds::SKey:
         return RunSystemKeyCommand(site.context, site.owner, code, tokens);
     case kinds::SLog:

@@ -1,10 +1,9 @@
 #pragma once
 // The objects of one interpreter: one list in creation order, found by name
-// through a small cache, ordered by priority for the mouse passes, and
+// through an index beside it, ordered by priority for the mouse passes, and
 // walked by the per-frame passes (update, draw, mouse, click search,
 // keyboard navigation). Objects come and go only through the variable
 // stores' callbacks.
-#include "data/StringCache.h"
 #include "objects/ObjectEnvironment.h"
 #include "objects/TextLog.h"
 #include "objects/ZanObjectDataCustom.h"
@@ -14,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tsukimi {
@@ -44,7 +44,6 @@ struct TNavigationPoint
 class TZanObjectManager final : public TScriptObjects, public TObjectCallbacks
 {
 public:
-    static constexpr size_t NameCacheSize = 32;
     static constexpr int DefaultOnAxisWeight = 1;
     static constexpr int DefaultOffAxisWeight = 10;
 
@@ -83,7 +82,9 @@ public:
     TTextLog& TextLog() { return textLog_; }
 
     // --- The passes.
-    // The sorted order: list indices by descending priority.
+    // The sorted order: list indices by descending priority, in the order a
+    // selection sort from the back gives (among equal priorities the last
+    // one first, then the others in list order).
     const std::vector<int>& SortByPriority();
     void UpdateObjects(const TObjectUpdateParams& params, uint32_t groupMask);
     void DrawObjects(TARGB8888CellDraw& draw, uint32_t drawMask, uint32_t groupMask,
@@ -132,6 +133,7 @@ public:
                     std::string_view elementName) override;
     void LoadObject(TMemoryStream& stream, std::string_view kindName, std::string_view arrayName,
                     std::string_view elementName) override;
+    uint64_t ObjectBytes(std::string_view kindName) const override;
 
 private:
     TImageLibContext ElementContext() const;
@@ -143,10 +145,17 @@ private:
     void UpdateSystemButtons(TZanScript& owner);
     uint32_t Buttons() const;
 
+    struct KeyHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+
     TObjectEnvironment env_;
     std::unique_ptr<TMessageObjectHost> messageHost_;
     TObjectView view_;
-    TStringCache names_{NameCacheSize};
+    // Key -> object, for every object of the list.
+    std::unordered_map<std::string, TZanObjectDataCustom*, KeyHash, std::equal_to<>> byKey_;
     int onAxis_ = DefaultOnAxisWeight;
     int offAxis_ = DefaultOffAxisWeight;
     std::vector<int> order_;

@@ -106,8 +106,7 @@ void SetImageEffect(TAnimationBMP& animation, int slot, std::string_view effect)
 {
     if (slot < 0) return;
     TABMPImageData10* data = animation.Images().At(static_cast<size_t>(slot));
-    if (!data || data->effect == effect) return;
-    data->effect = std::string(effect);
+    if (data) data->SetEffect(effect);
 }
 
 } // namespace tsukimi

@@ -158,7 +158,7 @@ TAnimationDrawPass::TImages TAnimationDrawPass::Resolve(const TAnimationBMP& ani
     auto picture = [&](const TABMPImageData10* data) -> const TARGB8888* {
         if (!data) return nullptr;
         if (surface && IsMessageSurface(data->label)) return surfaceImage;
-        return data->Image();
+        return data->Picture();
     };
     TImages images;
     images.data = entry(s.image);

@@ -86,6 +86,9 @@ public:
         return nullptr;
     }
     virtual void RequestRedraw() = 0;
+    // True when the graphic must be presented whole and without half-line
+    // mode this frame; asking clears it.
+    virtual bool TakeFreshFrame() { return false; }
     // The engine cleared its script-error flag: commands may run again.
     virtual void ClearErrorFlag() {}
 

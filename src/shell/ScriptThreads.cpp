@@ -41,6 +41,14 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
     config.Images = images;
     config.ThumbnailWidth = settings.Game.ThumWidth;
     config.ThumbnailHeight = settings.Game.ThumHeight;
+    // One budget for the variables of both interpreters.
+    auto* partner = dynamic_cast<TZanScript*>(parent);
+    config.MemoryBudget = partner ? partner->MemoryBudget()
+                                  : std::make_shared<TScriptMemoryBudget>(
+                                        static_cast<uint64_t>(settings.Game.ScriptMemoryLimit) << 20);
+    config.TextureFilterMode = settings.User.TextureFilterMode;
+    config.SkipTransitions = settings.User.SkipTransitions != 0;
+    config.DropLoadingTime = settings.Game.OldLoadTimeInvalidity;
     auto script = std::make_unique<TZanScript>(name, scriptSource_.get(), this,
                                                scriptObjects_.back().get(), config);
 
@@ -69,7 +77,6 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
     services.OnReset = [this, raw = script.get()] {
         if (raw == gameScript_.get()) ResetDrawingState();
     };
-    auto* partner = dynamic_cast<TZanScript*>(parent);
     if (!script->Initialize(partner, std::move(services))) return nullptr;
     return script;
 }
@@ -124,8 +131,11 @@ std::unique_ptr<TScriptObjects> TZanSystem::MakeObjectManager(const TImageLibCon
     return std::make_unique<TZanObjectManager>(std::move(objects));
 }
 
-// The engine side of an interpreter reset: nothing to clear until the
-// screen effects and the camera exist.
-void TZanSystem::ResetDrawingState() {}
+// The engine side of the game thread's reset: its screen shows no
+// transition.
+void TZanSystem::ResetDrawingState()
+{
+    if (auto* game = dynamic_cast<TZanScript*>(gameScript_.get())) game->Screen().ResetScreen();
+}
 
 } // namespace tsukimi

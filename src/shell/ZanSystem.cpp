@@ -357,7 +357,7 @@ void TZanSystem::RunningHandler(uint32_t interval, bool singleStep)
     const auto& settings = env_.Settings;
     const int n = settings.User.ScriptFrameSkip;
     const bool skipped =
-        n > 0 && frameCounter_ % static_cast<uint32_t>(std::min(n + 1, 10)) > 0;
+        n > 0 && frameCounter_ % static_cast<uint32_t>(std::min(n, 9) + 1) > 0;
     if (skipped && settings.SkipFlag == 0) {
         script->Step(interval, false, false);
     } else {
@@ -745,6 +745,9 @@ void TZanSystem::Present(TZanScriptInterface* script, bool force)
     platform::PresentRequest request;
     request.frame = frame;
     request.dest = pack_->GameRect();
+    // A frame that starts or ends a screen transition goes whole.
+    if (mode == TEngineMode::GameRunning || mode == TEngineMode::SystemRunning)
+        force = script->TakeFreshFrame() || force;
     request.force = force;
     request.halfLine = env_.Settings.User.Interlace == 1 && !force;
     request.lineParity = static_cast<int>(frameCounter_ & 1);

@@ -83,8 +83,9 @@ TEST(DemoFullScreen, PointerAndClicksLandOnTheSameGamePixels)
         fs::copy(demo, game.Path(), fs::copy_options::recursive);
         // The windowed replay runs without a settings file: the engine's
         // own values, where a file's missing keys would take others.
-        game.Write("GameData/System/config.txt", std::string(c.settings) +
-                                                    "ScriptFrameSkip=1\r\nFPSDeactiveDecay=0\r\nMessageSpeed=10\r\n");
+        std::string settings = std::string(c.settings) + "ScriptFrameSkip=1\r\nFPSDeactiveDecay=0\r\nMessageSpeed=10\r\n";
+        for (int font = 0; font < 8; ++font) settings += "Font[" + std::to_string(font) + "].AA=0\r\n";
+        game.Write("GameData/System/config.txt", settings);
         std::string moved = input;
         for (auto [from, to] : {std::pair{"348 500", c.tsuki}, std::pair{"640 100", c.aside}})
             for (size_t at = moved.find(from); at != std::string::npos; at = moved.find(from, at + 1))

@@ -25,7 +25,7 @@ protected:
     {
         source_.Put("test.s", std::move(script));
         auto scene = std::make_unique<ScriptedScene>(
-            source_, "GameThread", nullptr, ScriptedScene::Height, [&](TObjectEnvironment& e) {
+            source_, "GameThread", nullptr, ScriptedScene::Height, TZanScriptConfig{}, [&](TObjectEnvironment& e) {
                 e.message.fonts = &fonts_;
                 e.message.backlog = &backlog_;
                 e.messageSettings = [] { return TMessageSettings{20, 100, 3000}; };
