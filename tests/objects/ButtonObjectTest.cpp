@@ -26,7 +26,7 @@ protected:
     {
         source_.Put("test.s", std::move(script));
         auto scene = std::make_unique<ScriptedScene>(
-            source_, "GameThread", nullptr, ScriptedScene::Height,
+            source_, "GameThread", nullptr, ScriptedScene::Height, TZanScriptConfig{},
             [&](TObjectEnvironment& e) { e.message.fonts = &fonts_.table; });
         scene->Go();
         return scene;

@@ -34,7 +34,7 @@ protected:
         source_.Put("test.s", "@@main\n\\gvar,msg,win\n\\gvar,btn,b\n\\scp,b\n\\ts,0,0,64,20\n"
                               "\\scp,win\n\\ts,0,0,64,40\n\\clk\n");
         scene_ = std::make_unique<ScriptedScene>(
-            source_, "GameThread", nullptr, ScriptedScene::Height,
+            source_, "GameThread", nullptr, ScriptedScene::Height, TZanScriptConfig{},
             [&](TObjectEnvironment& e) {
                 e.message.fonts = &fonts_.table;
                 e.message.sound = &voices_;

@@ -35,7 +35,7 @@ TEST(TextLogTest, MessagesChoicesAndTheChosenButton)
                "\\scp,yes\n\\ts,0,0,20,10\n\\p,0,0\n\\e,1\n\\t,[c,$ff]Yes\n"
                "\\scp,no\n\\ts,0,0,20,10\n\\p,30,0\n\\e,1\n\\t,No\n\\lk,1\n"
                "\\scp,off\n\\t,Off\n\\btn\n\\btn,50\n\\clk\n");
-    ScriptedScene scene(source, "GameThread", nullptr, ScriptedScene::Height, [&](TObjectEnvironment& e) {
+    ScriptedScene scene(source, "GameThread", nullptr, ScriptedScene::Height, TZanScriptConfig{}, [&](TObjectEnvironment& e) {
         e.message.fonts = &fonts.table;
         e.textLog = [&](std::string_view line) { lines.emplace_back(line); };
     });
