@@ -14,6 +14,7 @@
 \sub,@@setup,"scene\setup.s"
 \sub,@@main,"scene\first.s"
 \sub,@@main,"scene\transitions.s"
+\sub,@@main,"scene\camera.s"
 \sub,@@main,"scene\keys.s"
 \sub,@@main,"scene\choice.s"
 \go,@@top

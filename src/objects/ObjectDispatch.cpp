@@ -1,6 +1,7 @@
 #include "objects/ObjectDispatch.h"
 
 #include "objects/ButtonCommands.h"
+#include "objects/CameraCommands.h"
 #include "objects/CommonVisualCommands.h"
 #include "objects/EffectCommands.h"
 #include "objects/MessageCommands.h"
@@ -87,6 +88,9 @@ bool RunObjectCommand(const TObjectCommandSite& site, TZanObjectDataCustom& obje
         return RunSystemObjectCommand(site.context, site.owner, code, tokens);
     case kinds::Path:
         return RunPathCommand(site.context, site.owner.Path(), code, tokens);
+    case kinds::Cam:
+        return RunCameraCommand(site.context, site.owner.Camera(), site.screen.width, site.screen.height,
+                                code, tokens);
     case kinds::Eff:
         return RunEffectCommand(site.context, site.owner, code, tokens);
     case kinds::SKey:

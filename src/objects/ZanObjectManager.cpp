@@ -25,6 +25,12 @@ namespace {
 // Far off screen: where objects below an exclusive one see the mouse.
 constexpr double OffScreen = 65536;
 constexpr int NoScore = 65536;
+// The turn of a view starts right after the compositor's background fill
+// (priority -65530, drawn first among its equals by the lowest depth) and
+// ends before the first screen-fixed cell.
+constexpr double BackgroundPriority = -65530;
+constexpr double FixedPriority = 1000;
+constexpr double BelowEveryDepth = -1e9, AboveEveryDepth = 1e9;
 
 // The record class BuildObject makes for a kind.
 enum class TRecordClass : uint8_t { Image, Message, Button, Cursor, Sound, List, Service };
@@ -228,20 +234,37 @@ void TZanObjectManager::UpdateObjects(const TObjectUpdateParams& params, uint32_
 }
 
 void TZanObjectManager::DrawObjects(TARGB8888CellDraw& draw, uint32_t drawMask, uint32_t groupMask,
-                                    bool drawFixed)
+                                    bool drawFixed, const TCameraView* view)
 {
+    const TObjectView seen =
+        view ? TObjectView{static_cast<float>(view->x), static_cast<float>(view->y),
+                           static_cast<float>(view->zoomX), static_cast<float>(view->zoomY),
+                           static_cast<float>(view->angle)}
+             : view_;
+    // The elements place themselves by the view's offset and zooms; its
+    // angle turns everything between the background and the screen-fixed
+    // layers the other way round from the hit test's turn, so that a pixel
+    // belongs to the object found under it.
+    const bool turned = seen.angle != 0;
+    if (turned) {
+        TCellTransform turn;
+        turn.rotation = -seen.angle;
+        draw.PushTransform(turn, BelowEveryDepth, BackgroundPriority);
+    }
     for (size_t i = 0; i < objects_.size(); ++i) {
         TZanObjectDataCustom& object = *objects_[i];
         if (!object.InMask(groupMask)) continue;
         if (object.Priority() < 1000) {
-            object.SetView(view_);
+            object.SetView(seen);
             object.Draw(draw, drawMask);
+            object.SetView(view_);
         } else if (drawFixed) {
             object.SetView(TObjectView{});
             object.Draw(draw, drawMask);
             object.SetView(view_);
         }
     }
+    if (turned) draw.PopTransform(AboveEveryDepth, FixedPriority);
 }
 
 void TZanObjectManager::ObjectPoint(TZanObjectDataCustom& object, int x, int y, double& ox,
@@ -524,7 +547,12 @@ void TZanObjectManager::Update(uint32_t elapsed)
     if (!env_.owner) return;
     TZanScript& owner = *env_.owner;
     UpdateSystemButtons(owner);
+    TCamera& camera = owner.Camera();
+    camera.UpdateCamera(elapsed);
     owner.UpdateCursorLayers(elapsed);
+    const TCameraView view = camera.Current();
+    SetViewTransform(static_cast<float>(view.x), static_cast<float>(view.y), static_cast<float>(view.zoomX),
+                     static_cast<float>(view.zoomY), static_cast<float>(view.angle));
     const uint32_t groups =
         (owner.PlayModeValue == 1 ? group_masks::UpdateView : group_masks::Update) &
         owner.Block().UpdateGroupMask;

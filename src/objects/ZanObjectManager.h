@@ -87,8 +87,10 @@ public:
     // one first, then the others in list order).
     const std::vector<int>& SortByPriority();
     void UpdateObjects(const TObjectUpdateParams& params, uint32_t groupMask);
+    // A turned view turns the cells below priority 1000 about the screen
+    // centre with one transform-stack entry.
     void DrawObjects(TARGB8888CellDraw& draw, uint32_t drawMask, uint32_t groupMask,
-                     bool drawFixed) override;
+                     bool drawFixed, const TCameraView* view) override;
     void MouseObjects(uint32_t inputMask, uint32_t buttons, uint32_t groupMask, int x, int y);
     TZanObjectDataCustom* FindClicked(uint32_t inputMask, uint32_t groupMask, uint8_t requiredGroup,
                                       int x, int y);

@@ -5,6 +5,7 @@
 #include "script/CommandCodes.h"
 #include "script/InterpreterMessages.h"
 #include "script/SaveThumbnail.h"
+#include "script/SceneDebugLine.h"
 #include "script/ScriptText.h"
 
 #include <algorithm>
@@ -87,8 +88,14 @@ TZanScript::TZanScript(std::string name, TScriptSource* source, TZanScriptHost* 
     // captures.
     graphic_->SetOverlayFlag(&SceneSkipActive);
     graphic_->SetSceneRecorder([this](TARGB8888CellDraw& draw) { RecordScene(draw, true, DrawGroups); });
+    camera_.SetShake(config_.CameraShake);
     if (objects_) objects_->Attach(*this);
     Reset();
+}
+
+std::string TZanScript::SceneDebugText() const
+{
+    return SceneDebugLine(camera_, *graphic_);
 }
 
 void TZanScript::Render(const TRenderOptions& options)
@@ -107,7 +114,10 @@ void TZanScript::RecordScene(TARGB8888CellDraw& draw, bool overlays, uint32_t gr
     if (overlays && !view) {
         for (auto& cursor : cursors_) cursor->Draw(draw, DrawMask, 0, 1, 1, 0, 0);
     }
-    if (objects_) objects_->DrawObjects(draw, DrawMask, groupMask & block_.DrawGroupMask, !view);
+    if (!objects_) return;
+    // The view of a render that gives one, else the camera's.
+    const TCameraView seen = givenView_ ? *givenView_ : camera_.Current();
+    objects_->DrawObjects(draw, DrawMask, groupMask & block_.DrawGroupMask, !view, &seen);
 }
 
 void TZanScript::RenderScene(const TRenderOptions& options, uint32_t groupMask)
@@ -118,17 +128,14 @@ void TZanScript::RenderScene(const TRenderOptions& options, uint32_t groupMask)
     // Pixels drawn over the back buffer (the debugger, another view) are
     // drawn over again.
     if (graphicTouched_) draw.InvalidateAll();
+    if (options.GivesView())
+        givenView_ = TCameraView{options.ViewX, options.ViewY, options.ViewZoomX, options.ViewZoomY,
+                                 options.ViewAngle};
     RecordScene(draw, options.Overlays, groupMask);
+    givenView_.reset();
     TFrameDrawParams params;
     params.priorityLimit = options.MaximumZ;
     params.halfLine = options.Interlace;
-    if (options.OffsetX != 0 || options.OffsetY != 0 || options.ScaleX != 1 || options.ScaleY != 1) {
-        params.centreX = params.centreY = 0;
-        params.offsetX = options.OffsetX;
-        params.offsetY = options.OffsetY;
-        params.scaleX = options.ScaleX;
-        params.scaleY = options.ScaleY;
-    }
     graphic_->DrawFrame(params);
     // The screen still shows the pixels drawn over the last frame: every
     // band must be shown once more.
@@ -275,6 +282,7 @@ void TZanScript::Reset()
     reader_.Clear();
     reader_.ClearReplacements();
     path_.Clear();
+    camera_.ResetCamera();
     keyMap_.ClearKeys();
     thread_.Clear();
     thread_.AddNew().AddNew().BlockState = static_cast<uint8_t>(TBlockState::Call);

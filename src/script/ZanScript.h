@@ -8,6 +8,7 @@
 // to the current routine's target objects through TScriptObjects.
 #include "data/MTRandom.h"
 #include "graphics/ARGB8888CellDraw.h"
+#include "scene/Camera.h"
 #include "scene/ImageLib.h"
 #include "scene/ZanGraphic.h"
 #include "script/ScriptCallStack.h"
@@ -68,6 +69,8 @@ struct TZanScriptConfig
     // The option to drop loading time: after a fade command the next
     // frame's elapsed time counts as 0.
     bool DropLoadingTime = false;
+    // CameraShake: off, the camera's easing 6 eases out without shaking.
+    bool CameraShake = true;
 };
 
 // The engine services an interpreter is initialised with (any may be null).
@@ -149,6 +152,8 @@ public:
     TZanReader& Reader() { return reader_; }
     TZanCalculation& Calculation() { return calc_; }
     TZanPath& Path() { return path_; }
+    // The camera over this interpreter's scene.
+    TCamera& Camera() { return camera_; }
     TZanSystemKey& KeyMap() { return keyMap_; }
     const TZanSystemKey& KeyMap() const { return keyMap_; }
     TLabelLog* ReadLog() const { return services_.ReadLog; }
@@ -261,6 +266,7 @@ public:
     std::string CurrentFile() const override { return reader_.CurrentFileName(); }
     std::string CurrentLabel() const override { return reader_.CurrentLabelName(); }
     TScriptPosition Position() const override;
+    std::string SceneDebugText() const override;
     const uint8_t* BandRedraws(int& count) const override;
     bool BindsPadKeys() const override { return keyMap_.BindsKeys(256, 270); }
 
@@ -418,6 +424,9 @@ private:
     TScriptThread thread_;
     TMTRandom random_;
     TZanPath path_;
+    TCamera camera_;
+    // The view a render gives, while it records its cells.
+    std::optional<TCameraView> givenView_;
     TZanSystemKey keyMap_;
     TZanInterpreterBlock block_;
     TFileLogFilterBlock fileLogFilter_;

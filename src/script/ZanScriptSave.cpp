@@ -73,7 +73,7 @@ void TZanScript::WriteBody(TMemoryStream& out)
     for (auto& cursor : cursors_) cursor->SaveToStream(out);
     graphic_->SaveState(out);
     keyMap_.SaveToStream(out);
-    WriteResetCameraState(out);
+    camera_.SaveCamera(out);
     WriteResetMovieState(out);
     WriteResetTextInputState(out);
     calc_.GameStore().SaveToStream(out);
@@ -98,7 +98,7 @@ bool TZanScript::ReadBodyElements(TMemoryStream& in)
     for (auto& cursor : cursors_) cursor->LoadFromStream(in);
     graphic_->LoadState(in);
     if (!keyMap_.LoadFromStream(in) ||
-        !SkipCameraState(in) || !SkipMovieState(in) || !SkipTextInputState(in))
+        !camera_.LoadCamera(in) || !SkipMovieState(in) || !SkipTextInputState(in))
         return false;
     if (!calc_.GameStore().LoadFromStream(in) || !calc_.LocalStore().LoadFromStream(in)) return false;
     if (!block_.Read(in)) return false;

@@ -48,6 +48,7 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
                                         static_cast<uint64_t>(settings.Game.ScriptMemoryLimit) << 20);
     config.TextureFilterMode = settings.User.TextureFilterMode;
     config.SkipTransitions = settings.User.SkipTransitions != 0;
+    config.CameraShake = settings.User.CameraShake != 0;
     config.DropLoadingTime = settings.Game.OldLoadTimeInvalidity;
     auto script = std::make_unique<TZanScript>(name, scriptSource_.get(), this,
                                                scriptObjects_.back().get(), config);

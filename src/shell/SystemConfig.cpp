@@ -80,6 +80,7 @@ constexpr IntKey kTailKeys[] = {
     {"AutoPlayWaitTime", &TUserSettings::AutoPlayWaitTime, 100, Milliseconds},
     {"AutoPlayClickTime", &TUserSettings::AutoPlayClickTime, 3000, Milliseconds},
     {"SkipTransitions", &TUserSettings::SkipTransitions, 0, Kept},
+    {"CameraShake", &TUserSettings::CameraShake, 1, Kept},
 };
 
 std::string Indexed(const char* format, int i)

@@ -103,6 +103,8 @@ struct TUserSettings
     int AutoPlayClickTime = 2000;
     // 1: screen transitions end at their next update.
     int SkipTransitions = 0;
+    // 0: the camera's shaking move (easing 6) eases out without shaking.
+    int CameraShake = 1;
     std::array<int, 32> ActorVolume = Filled(256);
     std::array<int, 32> ActorMute{};
 

@@ -687,6 +687,8 @@ void TZanSystem::DrawOverlay(bool error)
         text.Draw(frame, x, y, s, 12, kOverlayText, kOverlayBack);
     };
     line(20, 100, error ? texts::kScriptError : texts::kStopped);
+    if (const std::string scene = Current()->SceneDebugText(); !scene.empty())
+        line(20, 114, scene);
     const TScriptPosition pos = Current()->Position();
     line(20, 130, Current() == systemScript_.get() ? texts::kThreadSystem : texts::kThreadGame);
     line(20, 146, Format(texts::kCallerFormat, {pos.CallerFile, pos.CallerLine, pos.CallerText}));
@@ -947,11 +949,13 @@ std::optional<std::vector<uint8_t>> TZanSystem::RenderThreadImage(std::string_vi
     } else if (form == "z") {
         options.MaximumZ = number(0, 65535);
     } else if (form == "cam") {
-        options.OffsetX = number(0, game.ScreenWidth) - game.ScreenWidth;
-        options.OffsetY = number(1, game.ScreenHeight) - game.ScreenHeight;
-        options.ScaleX = number(2, 100) / 100.0;
-        options.ScaleY = number(3, 100) / 100.0;
+        // A view like the camera's, overriding it, rotation included.
+        options.ViewX = number(0, game.ScreenWidth) - game.ScreenWidth;
+        options.ViewY = number(1, game.ScreenHeight) - game.ScreenHeight;
+        options.ViewZoomX = number(2, 100) / 100.0;
+        options.ViewZoomY = number(3, 100) / 100.0;
         options.MaximumZ = number(4, 65535);
+        options.ViewAngle = number(5, 0) / 360.0;
     } else {
         return std::nullopt;
     }

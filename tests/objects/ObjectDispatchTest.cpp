@@ -263,6 +263,16 @@ TEST(ObjectEngine, ThreadImagesRenderTheThreadsSceneAsBitmaps)
         EXPECT_EQ(picture.GetPixel(10, 10) & 0xFFFFFF, 0x0000FFu) << name;
     }
     EXPECT_FALSE(f.Engine().VirtualFileLoad("$$$gamethreadimageq,1.bmp"));
+    {
+        // A camera image's view looks 10 pixels further right and half a
+        // turn round, in place of the camera's.
+        const auto bytes = f.Engine().VirtualFileLoad("$$$gamethreadimagecam,74,48,100,100,65535,180.bmp");
+        ASSERT_TRUE(bytes);
+        TARGB8888 picture;
+        ASSERT_TRUE(picture.LoadFromBytes(*bytes, "scene.bmp"));
+        EXPECT_EQ(picture.GetPixel(60, 10) & 0xFFFFFF, 0x0000FFu);
+        EXPECT_EQ(picture.GetPixel(5, 10) & 0xFFFFFF, 0u) << "scene x 10..0 turned to the right";
+    }
 
     // Save thumbnails, from a file and from a memory slot.
     auto& game = dynamic_cast<TZanScript&>(f.Engine().GameScript());

@@ -59,6 +59,7 @@ TEST(UserSettings, FileDefaultsBuiltInsAndClamps)
     EXPECT_EQ(user.MinimizeOverrideTitle, "none");
     EXPECT_EQ(user.CacheSize, 0);
     EXPECT_EQ(user.SkipTransitions, 0);
+    EXPECT_EQ(user.CameraShake, 1);
     EXPECT_EQ(user.ManualAspectMode, 0) << "the older key applies when the newer is absent";
     ReadUserSettings(TSettingsText("CacheSize=600000000\r\nForce43AspectMode=0\r\nManualAspectMode=2\r\n"), user);
     EXPECT_EQ(user.CacheSize, 536870912);
@@ -115,6 +116,7 @@ TEST(UserSettings, SaveKeepsCommentsAndUnknownKeysAndDropsDefaults)
     user.ActorMute[4] = 1;
     user.Font[0].StyleColor = 0xABC;
     user.SkipTransitions = 1;
+    user.CameraShake = 0;
     WriteUserSettings(text, user);
     const std::string out = text.Text();
     EXPECT_EQ(out.rfind("# my settings\r\nUnknownKey=keep me\r\nFPSLimit=60\r\n", 0), 0u) << out;
@@ -135,6 +137,7 @@ TEST(UserSettings, SaveKeepsCommentsAndUnknownKeysAndDropsDefaults)
     EXPECT_EQ(again.ActorMute[4], 1);
     EXPECT_EQ(again.ActorVolume[3], 256);
     EXPECT_EQ(again.SkipTransitions, 1) << "written back and read like the others";
+    EXPECT_EQ(again.CameraShake, 0);
 }
 
 TEST(GameDefinition, KeysAndDefaults)
