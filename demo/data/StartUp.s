@@ -16,6 +16,7 @@
 \sub,@@main,"scene\transitions.s"
 \sub,@@main,"scene\camera.s"
 \sub,@@main,"scene\keys.s"
+\sub,@@main,"scene\choice.s"
 \sub,@@main,"scene\name.s"
 \sub,@@main,"scene\sound.s"
 \go,@@top

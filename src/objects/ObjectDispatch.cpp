@@ -1,9 +1,12 @@
 #include "objects/ObjectDispatch.h"
 
+#include "objects/ButtonCommands.h"
 #include "objects/CameraCommands.h"
 #include "objects/CommonVisualCommands.h"
 #include "objects/EffectCommands.h"
 #include "objects/MessageCommands.h"
+#include "objects/MessageTextCommands.h"
+#include "objects/ObjectDataButton.h"
 #include "objects/ObjectDataMessage.h"
 #include "objects/ObjectDataServices.h"
 #include "objects/ObjectDataVisual.h"
@@ -12,6 +15,7 @@
 #include "objects/SoundCommands.h"
 #include "objects/SystemKeyCommands.h"
 #include "objects/TextDialogCommands.h"
+#include "objects/SystemObjectCommands.h"
 #include "objects/ZanObjectManager.h"
 #include "script/CommandCodes.h"
 #include "script/ZanScript.h"
@@ -62,6 +66,21 @@ bool SoundChain(const TObjectCommandSite& site, TZanObjectDataCustom& object, ui
     return RunEffectSoundCommand(sound, &env.sound->Effects(), code, tokens);
 }
 
+// The message commands. The text log takes a message window's text when
+// it goes to the backlog or the window is cleared.
+bool MessageChain(const TObjectCommandSite& site, TZanObjectDataCustom& object, TMessageLib& window,
+                  uint32_t code, const TCommandTokens& tokens)
+{
+    TTextLog& log = site.objects.TextLog();
+    const bool logged = object.Kind() == kinds::Msg && log.Active();
+    const bool clears = code == PackCommand("cc") || code == PackCommand("tlt");
+    if (logged && (clears || code == PackCommand("lg"))) log.Message(object.Name(), window);
+    const bool taken = RunMessageCommand(site.context, window, code, tokens) ||
+                       RunMessageTextCommand(site.context, window, code, tokens);
+    if (logged && clears) log.Cleared(object.Name(), window);
+    return taken;
+}
+
 } // namespace
 
 bool RunObjectCommand(const TObjectCommandSite& site, TZanObjectDataCustom& object, uint32_t code,
@@ -70,19 +89,25 @@ bool RunObjectCommand(const TObjectCommandSite& site, TZanObjectDataCustom& obje
     switch (object.Kind()) {
     case kinds::Msg:
         return VisualChain(site, object, code, tokens) ||
-               RunMessageCommand(site.context, static_cast<TZanObjectDataMessage&>(object).Window(),
-                                 code, tokens);
+               MessageChain(site, object, static_cast<TZanObjectDataMessage&>(object).Window(),
+                            code, tokens);
+    case kinds::Btn:
+    case kinds::SBtn: {
+        TButtonLib& button = static_cast<TZanObjectDataButton&>(object).Button();
+        return VisualChain(site, object, code, tokens) ||
+               MessageChain(site, object, button, code, tokens) ||
+               RunButtonCommand(site.context, button, code, tokens);
+    }
     case kinds::Img:
     case kinds::SImg:
-    case kinds::Btn:
-    case kinds::SBtn:
     case kinds::Csr:
     case kinds::SCsr:
-        // Button commands follow the common ones once buttons exist.
         return VisualChain(site, object, code, tokens);
     case kinds::Snd:
     case kinds::DSnd:
         return SoundChain(site, object, code, tokens);
+    case kinds::Sys:
+        return RunSystemObjectCommand(site.context, site.owner, code, tokens);
     case kinds::Path:
         return RunPathCommand(site.context, site.owner.Path(), code, tokens);
     case kinds::Cam:

@@ -38,6 +38,8 @@ struct TObjectEnvironment
     std::function<TMessageSettings()> messageSettings;
     // A speaking character's voice volume 0..256, below 0 when switched off.
     std::function<int(std::string_view character)> characterVoiceVolume;
+    // Where the text log's lines go; none: no text log.
+    std::function<void(std::string_view line)> textLog;
 };
 
 } // namespace tsukimi

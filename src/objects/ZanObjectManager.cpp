@@ -1,7 +1,9 @@
 #include "objects/ZanObjectManager.h"
 
 #include "data/TextHelpers.h"
+#include "graphics/ARGB8888CellDraw.h"
 #include "objects/MessageObjectHost.h"
+#include "objects/ObjectDataButton.h"
 #include "objects/ObjectDataMessage.h"
 #include "objects/ObjectDataServices.h"
 #include "objects/ObjectDataVisual.h"
@@ -9,6 +11,7 @@
 #include "objects/ObjectKinds.h"
 #include "objects/PrioritySort.h"
 #include "objects/ScriptCommandContext.h"
+#include "objects/SystemButtons.h"
 #include "script/ZanScript.h"
 #include "sound/Sound.h"
 
@@ -31,17 +34,18 @@ constexpr double FixedPriority = 1000;
 constexpr double BelowEveryDepth = -1e9, AboveEveryDepth = 1e9;
 
 // The record class BuildObject makes for a kind.
-enum class TRecordClass : uint8_t { Image, Message, Cursor, Sound, List, Service };
+enum class TRecordClass : uint8_t { Image, Message, Button, Cursor, Sound, List, Service };
 
 TRecordClass RecordClassOf(uint8_t kind)
 {
     switch (kind) {
     case kinds::Msg:
         return TRecordClass::Message;
-    case kinds::Img:
-    case kinds::SImg:
     case kinds::Btn:
     case kinds::SBtn:
+        return TRecordClass::Button;
+    case kinds::Img:
+    case kinds::SImg:
     case kinds::Bar:
         return TRecordClass::Image;
     case kinds::Csr:
@@ -75,6 +79,7 @@ TZanObjectManager::TZanObjectManager(TObjectEnvironment environment)
         env_.effectChannels = env_.sound->Effects().SlotCount();
     }
     env_.message.host = messageHost_.get();
+    textLog_.SetSink(env_.textLog);
 }
 
 TZanObjectManager::~TZanObjectManager() = default;
@@ -103,6 +108,9 @@ std::unique_ptr<TZanObjectDataCustom> TZanObjectManager::BuildObject(std::string
     case TRecordClass::Message:
         return std::make_unique<TZanObjectDataMessage>(std::move(objectName), number, group,
                                                        ElementContext(), env_.message);
+    case TRecordClass::Button:
+        return std::make_unique<TZanObjectDataButton>(std::move(objectName), number, group,
+                                                      ElementContext(), env_.message);
     case TRecordClass::Image:
         return std::make_unique<TZanObjectDataImage>(std::move(objectName), number, group,
                                                      ElementContext());
@@ -161,6 +169,7 @@ void TZanObjectManager::Clear()
 {
     byKey_.clear();
     objects_.clear();
+    textLog_.Forget();
     onAxis_ = DefaultOnAxisWeight;
     offAxis_ = DefaultOffAxisWeight;
     view_ = TObjectView{};
@@ -566,6 +575,7 @@ void TZanObjectManager::Update(uint32_t elapsed)
 {
     if (!env_.owner) return;
     TZanScript& owner = *env_.owner;
+    UpdateSystemButtons(owner);
     TCamera& camera = owner.Camera();
     camera.UpdateCamera(elapsed);
     owner.UpdateCursorLayers(elapsed);
@@ -608,7 +618,13 @@ bool TZanObjectManager::OfferClick(int x, int y, int /*kind*/)
     if (!env_.owner) return false;
     TZanScript& owner = *env_.owner;
     const uint32_t inputMask = owner.InputMask;
-    if (FindClicked(inputMask, group_masks::ClickSystem, 8, x, y)) return true;
+    if (auto* button = dynamic_cast<TZanObjectDataButton*>(
+            FindClicked(inputMask, group_masks::ClickSystem, 8, x, y))) {
+        // One update first, so that the click's motion shows.
+        UpdateObjects({&owner.CellDraw(), inputMask, 0, 0}, group_masks::ClickSystem);
+        TSystemButtons::Act(owner, button->Button(), systemButtonToggles_);
+        return true;
+    }
     TScriptRoutine* routine = owner.Thread().CurrentRoutine();
     if (routine && routine->WaitState == 2 &&
         FindClicked(inputMask, group_masks::ClickStop, 3, x, y)) {
@@ -631,6 +647,67 @@ int TZanObjectManager::MessageWaitState() const
 void TZanObjectManager::ClickMessages(int x, int y)
 {
     FindClicked(0xFFFFFFFF, group_masks::ClickMessages, 2, x, y);
+}
+
+std::optional<TButtonHit> TZanObjectManager::ClickButton(int x, int y)
+{
+    if (!env_.owner) return std::nullopt;
+    auto* button = dynamic_cast<TZanObjectDataButton*>(
+        FindClicked(env_.owner->InputMask, group_masks::ClickButtons, 3, x, y));
+    if (!button) return std::nullopt;
+    TButtonHit hit;
+    hit.name = button->Name();
+    const TButtonLib& element = button->Button();
+    for (int i = 0; i < TImageLib::UserCount; ++i) {
+        hit.ints[static_cast<size_t>(i)] = element.UserInt(i);
+        hit.strings[static_cast<size_t>(i)] = element.UserString(i);
+    }
+    return hit;
+}
+
+void TZanObjectManager::ButtonWaitStarted()
+{
+    if (!textLog_.Active()) return;
+    std::vector<std::pair<std::string, std::string>> choices;
+    for (const auto& object : objects_) {
+        if (object->Kind() != kinds::Btn) continue;
+        auto* record = dynamic_cast<TZanObjectDataButton*>(object.get());
+        if (!record || !record->Button().Enabled() || record->Button().Locked()) continue;
+        choices.emplace_back(record->Name(), TTextLog::PlainText(record->Button().FullText()));
+    }
+    textLog_.Choice(choices);
+}
+
+void TZanObjectManager::ButtonWaitEnded(std::string_view name)
+{
+    textLog_.Chose(name);
+}
+
+void TZanObjectManager::UpdateSystemButtons(TZanScript& owner)
+{
+    std::vector<TButtonLib*> buttons;
+    bool selectLoad = false;
+    for (const auto& object : objects_) {
+        if (object->Kind() != kinds::SBtn) continue;
+        auto* record = dynamic_cast<TZanObjectDataButton*>(object.get());
+        if (!record || record->Button().UserString(0).empty()) continue;
+        buttons.push_back(&record->Button());
+        selectLoad = selectLoad || LowerText(record->Button().UserString(0)) == "selectload";
+    }
+    if (selectLoad && (selectLoadAge_ < 0 || selectLoadAge_ >= TSystemButtons::SelectLoadCheckFrames)) {
+        selectLoadAvailable_ = owner.SaveFileReadable(TSystemButtons::SelectSaveFile);
+        selectLoadAge_ = 0;
+    }
+    if (selectLoadAge_ >= 0) ++selectLoadAge_;
+    if (buttons.empty()) return;
+    const TSystemButtons::TInputs inputs = TSystemButtons::InputsOf(owner, selectLoadAvailable_);
+    for (TButtonLib* button : buttons) {
+        const auto state = TSystemButtons::State(button->UserString(0), button->UserInt(0),
+                                                 button->UserInt(1), inputs);
+        if (!state) continue;
+        button->SetLocked(state->locked);
+        button->SetChecked(state->checked);
+    }
 }
 
 bool TZanObjectManager::Navigate(int action, int x, int y, int& outX, int& outY)
@@ -699,6 +776,8 @@ uint64_t TZanObjectManager::ObjectBytes(std::string_view kindName) const
         return sizeof(TZanObjectDataImage) + sizeof(TImageLib) + sizeof(TAnimationBMP) + Bookkeeping;
     case TRecordClass::Message:
         return sizeof(TZanObjectDataMessage) + sizeof(TMessageLib) + sizeof(TAnimationBMP) + Bookkeeping;
+    case TRecordClass::Button:
+        return sizeof(TZanObjectDataButton) + sizeof(TButtonLib) + sizeof(TAnimationBMP) + Bookkeeping;
     case TRecordClass::Cursor:
         return sizeof(TZanObjectDataCursor) + Bookkeeping;
     case TRecordClass::Sound:

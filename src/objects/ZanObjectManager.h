@@ -5,6 +5,7 @@
 // keyboard navigation). Objects come and go only through the variable
 // stores' callbacks.
 #include "objects/ObjectEnvironment.h"
+#include "objects/TextLog.h"
 #include "objects/ZanObjectDataCustom.h"
 #include "script/ScriptObjects.h"
 #include "script/ValueArray.h"
@@ -74,6 +75,11 @@ public:
     void SetNavigationWeights(int onAxis, int offAxis);
     int OnAxisWeight() const { return onAxis_; }
     int OffAxisWeight() const { return offAxis_; }
+    // The play-mode system buttons toggle their mode (off: they only post
+    // their requests).
+    void SetSystemButtonToggles(bool on) { systemButtonToggles_ = on; }
+    // The text log (inactive without a sink in the environment).
+    TTextLog& TextLog() { return textLog_; }
 
     // --- The passes.
     // The sorted order: list indices by descending priority, in the order a
@@ -111,6 +117,9 @@ public:
     void Update(uint32_t elapsed) override;
     void Hover(int x, int y) override;
     bool OfferClick(int x, int y, int kind) override;
+    std::optional<TButtonHit> ClickButton(int x, int y) override;
+    void ButtonWaitStarted() override;
+    void ButtonWaitEnded(std::string_view name) override;
     int SoundChannelCount() const override { return env_.streamChannels; }
     // What the player hears on a stream channel.
     bool SoundPlaying(int channel) const override;
@@ -138,6 +147,8 @@ private:
     TSwapResult SwapChannels(TZanObjectDataCustom& a, TZanObjectDataCustom& b);
     // The current routine waits in "\stop" or for a button.
     bool Waiting() const;
+    // Each system button's lock and check state from the interpreter's.
+    void UpdateSystemButtons(TZanScript& owner);
     uint32_t Buttons() const;
 
     struct KeyHash
@@ -157,6 +168,13 @@ private:
     std::vector<int32_t> priorities_;
     bool sortNeeded_ = true;
     std::vector<std::unique_ptr<TZanObjectDataCustom>> objects_;
+    // "selectload" buttons: whether the select save loads, and the frames
+    // since that was looked at (-1: never).
+    bool selectLoadAvailable_ = false;
+    int selectLoadAge_ = -1;
+    // "view", "auto", "skip" and "logskip" buttons toggle their play mode.
+    bool systemButtonToggles_ = false;
+    TTextLog textLog_;
 };
 
 } // namespace tsukimi

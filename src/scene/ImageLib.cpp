@@ -384,7 +384,7 @@ bool TImageLib::Hovering(int x, int y)
 
 void TImageLib::MouseLabels()
 {
-    const TImagePoint point = mousePosition_ ? mousePosition_() : lastMouse_;
+    const TImagePoint point = MousePoint();
     const bool hovering = Hovering(point.x, point.y);
     const int onMouse = EventMotion(TImageEvent::OnMouse);
     const int offMouse = EventMotion(TImageEvent::OffMouse);

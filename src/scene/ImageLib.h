@@ -305,6 +305,9 @@ protected:
     bool LoadingSave() const { return context_.loadingSave != nullptr && *context_.loadingSave; }
     // The hovering/pressed decision of MouseLabels with the point given.
     bool Hovering(int x, int y);
+    // Where MouseLabels looks: the position provider's point, else the last
+    // mouse position.
+    TImagePoint MousePoint() const { return mousePosition_ ? mousePosition_() : lastMouse_; }
 
 private:
     // One eased value: current, start and target.

@@ -209,6 +209,7 @@ void TMessageLib::Update(TARGB8888CellDraw* drawContext, uint32_t elapsedMs)
 {
     ShowSurface();
     TImageLib::Update(drawContext, elapsedMs);
+    AddTextAreaHit();
     if (state_ == Typing && waitTimer_ == 0) {
         const int64_t interval = Interval();
         accumulator_ += elapsedMs;
@@ -229,6 +230,15 @@ void TMessageLib::Update(TARGB8888CellDraw* drawContext, uint32_t elapsedMs)
     } else if (onScroll >= 0 && CurrentMotion() == onScroll) {
         SetMotionByLabel("*OffScroll", false);
     }
+}
+
+// Without an animation file of its own the window is hit anywhere in its
+// text area, not only on the letters it shows.
+void TMessageLib::AddTextAreaHit()
+{
+    if (!FileName(0).empty() || !Drawn()) return;
+    if (area_.x1 == area_.x2 || area_.y1 == area_.y2) return;
+    AddHitRectangle(Animation(), ElementTransform(), area_.x1, area_.y1, area_.x2, area_.y2, Z(), this);
 }
 
 void TMessageLib::Draw(TARGB8888CellDraw& drawContext, uint32_t drawMask, float viewAngle,

@@ -241,6 +241,7 @@ private:
     void ResizeSurface();
     void FillSurface();
     void ShowSurface();
+    void AddTextAreaHit();
     void ReportUnknownTag(std::string_view name);
     // Save block.
     TMessageRecord BuildRecord() const;

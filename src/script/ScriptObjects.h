@@ -6,7 +6,9 @@
 #include "scene/Camera.h"
 #include "script/ValueArray.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,14 @@ struct TBuiltInObject
     std::string variable;
     std::string kind;
     int count = 1;
+};
+
+// The button that ended a button wait: its name and user values.
+struct TButtonHit
+{
+    std::string name;
+    std::array<int32_t, 4> ints{};
+    std::array<std::string, 4> strings;
 };
 
 enum class TSwapResult : uint8_t {
@@ -87,6 +97,12 @@ public:
     virtual void Hover(int /*x*/, int /*y*/) {}
     // Kind 0 mouse click, 2 other button. True when an object took it.
     virtual bool OfferClick(int /*x*/, int /*y*/, int /*kind*/) { return false; }
+    // A click in the button wait: the button it hit, if any.
+    virtual std::optional<TButtonHit> ClickButton(int /*x*/, int /*y*/) { return std::nullopt; }
+    // A button wait began, and ended with the button named (empty when its
+    // time ran out).
+    virtual void ButtonWaitStarted() {}
+    virtual void ButtonWaitEnded(std::string_view /*name*/) {}
     // Keyboard navigation for the input actions 26..33 (left, right, up,
     // down, tab next, previous, next hundred, previous hundred): where the
     // pointer goes. False for another action.

@@ -264,6 +264,8 @@ public:
     bool LoadGame(std::string_view file) override;
     bool LoadGameFromStream(TMemoryStream& in);
     bool SaveFileExists(std::string_view file) override;
+    // The save file exists and its header reads.
+    bool SaveFileReadable(std::string_view file);
     bool DeleteSaveFile(std::string_view file) override;
     bool CopySaveFile(std::string_view from, std::string_view to);
     // Only the thread without a partner (the game thread) keeps the system
@@ -385,6 +387,7 @@ private:
     void UpdateObjects(uint32_t elapsed);
     void ReadLineLogged(std::string_view labelKey, int lineOffset);
     void Navigate(int action);
+    void TakeButtonResult(const TButtonHit& hit);
 
     // Command handlers; each returns true when it took the command.
     bool BlockCommand(uint32_t code, const TArguments& a);

@@ -216,6 +216,7 @@ bool TZanScript::WaitCommand(uint32_t code, const TArguments& a)
         const int32_t ms = Int(a[1]);
         routine.WaitTime = ms == 0 ? -1 : ms;
         routine.WaitState = 9;
+        if (objects_) objects_->ButtonWaitStarted();
         return true;
     }
     case C("stop"):

@@ -206,6 +206,13 @@ bool TZanScript::SaveFileExists(std::string_view file)
            !services_.Files->IsFolder(SavePath(file));
 }
 
+bool TZanScript::SaveFileReadable(std::string_view file)
+{
+    if (!SaveFileExists(file)) return false;
+    TZanSaveData save(config_.CodeKey);
+    return save.ReadFromFile(*services_.Files, SavePath(file), false, false);
+}
+
 bool TZanScript::DeleteSaveFile(std::string_view file)
 {
     return SaveFileExists(file) && services_.Files->Delete(SavePath(file));

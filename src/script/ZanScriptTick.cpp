@@ -288,6 +288,7 @@ void TZanScript::StepWaitState()
             calc_.GameStore().SetInteger("ResultBtnInt", 0, 0);
             calc_.GameStore().SetString("ResultBtnStr", 0, "");
             routine.WaitState = 0;
+            if (objects_) objects_->ButtonWaitEnded({});
         }
         return;
     default:
@@ -352,7 +353,11 @@ void TZanScript::Advance(int x, int y, bool automatic, int kind)
         if (objects_) objects_->ClickMessages(x, y);
         break;
     case 9:
+        SceneSkipActive = false;
         if (config_.OldPlayModeAutoCancel) PlayModeValue = 0;
+        if (kind == 0 && objects_) {
+            if (const auto hit = objects_->ClickButton(x, y)) TakeButtonResult(*hit);
+        }
         break;
     case 10:
         routine.WaitState = 0;
@@ -360,6 +365,19 @@ void TZanScript::Advance(int x, int y, bool automatic, int kind)
     default:
         break;
     }
+}
+
+// A button ended the button wait: its name and values become the results.
+void TZanScript::TakeButtonResult(const TButtonHit& hit)
+{
+    TValue& store = calc_.GameStore();
+    store.SetObject("ResultBtn", 0, hit.name);
+    for (int i = 0; i < 4; ++i) {
+        store.SetInteger("ResultBtnInt", i, hit.ints[static_cast<size_t>(i)]);
+        store.SetString("ResultBtnStr", i, hit.strings[static_cast<size_t>(i)]);
+    }
+    CurrentRoutine().WaitState = 0;
+    if (objects_) objects_->ButtonWaitEnded(hit.name);
 }
 
 } // namespace tsukimi

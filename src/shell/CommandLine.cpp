@@ -107,6 +107,9 @@ const char* CommandLineUsage()
            "                     write the player's input as an --input file at exit\n"
            "  --audio-dump FILE  write everything the mixer hands to the sound device\n"
            "                     as a 44100 Hz 16-bit stereo WAVE file\n"
+           "  --text-log FILE    write the game's messages and choices as they are\n"
+           "                     shown: 'FRAME msg NAME TEXT', 'FRAME choice\n"
+           "                     NAME=LABEL|...', 'FRAME chose NAME' (UTF-8)\n"
            "  --strict           the first script error ends the run (exit status 3)\n"
            "  --check            check the game's scripts without running them\n"
            "                     (exit status 0 clean, 1 problems found)\n"
@@ -171,6 +174,9 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
                 out.SaveAt = std::move(snapshot);
             else
                 out.Snapshots.push_back(std::move(snapshot));
+        } else if (arg == "--text-log") {
+            if (!value(out.TextLog) || out.TextLog.empty())
+                return fail("--text-log needs a file name");
         } else if (arg == "--record-input") {
             if (!value(out.RecordInput) || out.RecordInput.empty())
                 return fail("--record-input needs a file name");

@@ -35,6 +35,8 @@ struct TCommandLine
     std::string RecordInput;
     // Everything the mixer hands to the sound device, as a WAVE file.
     std::string AudioDump;
+    // The game's messages and choices as they are shown, UTF-8 lines.
+    std::string TextLog;
     bool Help = false;
     bool Version = false;
     // The first script error ends the run (exit status 3).

@@ -9,6 +9,7 @@
 #include "shell/Form1.h"
 #include "shell/FrameRecorder.h"
 #include "shell/InputRecorder.h"
+#include "shell/TextLogFile.h"
 #include "shell/ScriptChecker.h"
 #include "shell/ScriptErrorLine.h"
 #include "shell/Version.h"
@@ -156,12 +157,25 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
         platform->presenter = std::make_unique<TRecordingPresenter>(std::move(platform->presenter), recorder);
         run.FrameDone = [&recorder](uint64_t frame) { recorder.EndFrame(frame); };
     }
+    TTextLogFile textLog;
+    TZanSystemParts parts;
+    if (!options->TextLog.empty()) {
+        if (!textLog.Open(options->TextLog)) {
+            std::fprintf(stderr, "tsukimi: %s: cannot write the text log\n", options->TextLog.c_str());
+            return 2;
+        }
+        parts.TextLog = [&textLog](std::string_view line) { textLog.Line(line); };
+        run.FrameDone = [&textLog, done = std::move(run.FrameDone)](uint64_t frame) {
+            if (done) done(frame);
+            textLog.SetFrame(frame + 1);
+        };
+    }
     TInputRecorder inputRecorder;
     if (!options->RecordInput.empty())
         run.PlayerEvent = [&inputRecorder](uint64_t frame, const platform::Event& event) {
             inputRecorder.Record(frame, event);
         };
-    TForm1 form(*platform);
+    TForm1 form(*platform, std::move(parts));
     if (options->SaveAt) {
         // Frame N starts right after pass N - 1.
         run.FrameDone = [&form, done = run.FrameDone, at = *options->SaveAt](uint64_t frame) {
@@ -212,6 +226,10 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
         return 1;
     if (status == 0 && recorder.Wanted() && !WriteReplayRecords(*options, recorder))
         return 1;
+    if (!options->TextLog.empty() && !textLog.Good()) {
+        std::fprintf(stderr, "tsukimi: %s: cannot write the text log\n", options->TextLog.c_str());
+        return status == 0 ? 1 : status;
+    }
     if (!options->RecordInput.empty() && !WriteTextFile(options->RecordInput, inputRecorder.Text())) {
         std::fprintf(stderr, "tsukimi: %s: cannot write the recorded input\n", options->RecordInput.c_str());
         return 1;

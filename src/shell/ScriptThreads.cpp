@@ -136,6 +136,7 @@ std::unique_ptr<TScriptObjects> TZanSystem::MakeObjectManager(const TImageLibCon
         const TUserSettings& user = env_.Settings.User;
         return TMessageSettings{user.MessageSpeed, user.AutoPlayWaitTime, user.AutoPlayClickTime};
     };
+    objects.textLog = parts_.TextLog;
     objects.characterVoiceVolume = [this](std::string_view character) {
         return CharacterVoiceVolume(env_.Settings, character);
     };

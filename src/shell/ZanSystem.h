@@ -67,6 +67,8 @@ struct TZanSystemParts
     // Menu, Log, FileSelect.
     std::function<std::unique_ptr<TSystemScreen>(TEngineMode which)> Screens;
     std::function<std::unique_ptr<TConfigDialogInterface>()> Config;
+    // Where the objects' text log goes (--text-log); none: no log.
+    std::function<void(std::string_view line)> TextLog;
 };
 
 struct TZanSystemEnvironment

@@ -8,6 +8,7 @@
 //                       writes it (e.g. "Clicks [4]").
 //   NAME.audio          with "audio" in NAME.replay: "SECOND HASH" lines, the
 //                       SHA-256 of each second of --audio-dump's samples.
+//   NAME.textlog        with "text-log" in NAME.replay: the run's --text-log.
 //
 // NAME.replay holds "KEY VALUE..." lines ('#' starts a comment):
 //   frames N            frames to run (required)
@@ -31,6 +32,7 @@
 //                       game keeps in SaveData\ carries over); the last
 //                       run is checked
 //   audio               check the sound the run hands to the device
+//   text-log            check the run's --text-log against NAME.textlog
 //
 // The demo game is built by the ctest fixture "demo.build"; each replay is a
 // ctest of its own (`ctest -R demo.replay`), which hands the game folder over
@@ -103,6 +105,7 @@ struct TReplay
     std::vector<std::string> fonts;
     uint64_t runs = 1;
     bool audio = false;
+    bool textLog = false;
     std::string error; // what is wrong with the file, if anything
 };
 
@@ -165,6 +168,8 @@ TReplay ParseReplay(const std::string& name, const std::string& text)
             replay.fonts.push_back(values[0]);
         else if (key == "audio" && values.empty())
             replay.audio = true;
+        else if (key == "text-log" && values.empty())
+            replay.textLog = true;
         else
             replay.error = "bad line: " + line;
     }
@@ -373,6 +378,11 @@ void CheckRun(const TReplay& replay, const TReplayRun& run, bool write)
         args.push_back("--audio-dump");
         args.push_back(audioFile.string());
     }
+    const std::filesystem::path textLogFile = scratch.Path() / "text.log";
+    if (replay.textLog) {
+        args.push_back("--text-log");
+        args.push_back(textLogFile.string());
+    }
     args.insert(args.end(), replay.args.begin(), replay.args.end());
     if (run.save && replay.saveAt > 0) {
         args.push_back("--save-at");
@@ -412,6 +422,14 @@ void CheckRun(const TReplay& replay, const TReplayRun& run, bool write)
 
     if (replay.audio)
         CheckAudio(replay, audioFile);
+
+    if (replay.textLog) {
+        const std::filesystem::path expected = ReplayDir() / (replay.name + ".textlog");
+        if (UpdateRequested())
+            std::filesystem::copy_file(textLogFile, expected, std::filesystem::copy_options::overwrite_existing);
+        else
+            EXPECT_EQ(ReadFile(textLogFile), ReadFile(expected)) << expected;
+    }
 
     const std::filesystem::path varsExpected = ReplayDir() / (replay.name + ".vars");
     if (std::filesystem::exists(varsExpected)) {

@@ -1,9 +1,11 @@
 #pragma once
 // An interpreter with a real object manager over in-memory scripts, on a
 // 64 x 48 screen, for the object tests.
+#include "graphics/FontTable.h"
 #include "objects/ObjectDataVisual.h"
 #include "objects/ObjectKinds.h"
 #include "objects/ZanObjectManager.h"
+#include "platform/Fonts.h"
 #include "script/ZanScript.h"
 #include "script/ScriptFakes.h"
 
@@ -25,6 +27,19 @@ public:
     {
         return static_cast<int>(std::count(errors.begin(), errors.end(), text));
     }
+};
+
+// A font table over the box faces (every character a box).
+struct BoxFontTable
+{
+    BoxFontTable()
+    {
+        TFontBuildInput input;
+        input.defaultFont = "Box";
+        table.BuildFonts(input);
+    }
+    std::unique_ptr<platform::Fonts> faces = platform::CreateBoxFonts();
+    TFontTable table{*faces};
 };
 
 // The pointer where a test puts it; queued codes pass one test each.

@@ -88,7 +88,7 @@ TEST_F(ObjectDispatchTest, KindsTakeOnlyTheirOwnCommands)
         {"tcp", "\\p,1,2,3,0", ""},
         {"csr", "\\p,5,6,7,0", ""},         // the cursor layers answer the common set
         {"scsr", "\\a,128,0", ""},
-        {"sys", "\\p,1,2,3,0", "sys"},      // not yet: the system object's own set
+        {"sys", "\\a,128,0", "sys"},        // the system object has its own set
         {"snd", "\\p,1,2,3,0", "snd"},
         {"llog", "\\p,1,2,3,0", "slog"},
         {"math", "\\zz", "math"},

@@ -26,4 +26,10 @@ TCanvas PersonEyes(TPerson person, bool open);
 TCanvas WindowFrame();
 TCanvas NamePlate();
 
+// The buttons: the choice plate (360 x 56), the system buttons' plate
+// (120 x 36), and a halo 8 pixels wider on each side of either.
+TCanvas ChoicePlate();
+TCanvas SystemPlate();
+TCanvas ButtonHalo(bool small);
+
 } // namespace demoart

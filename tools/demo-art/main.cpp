@@ -7,7 +7,8 @@
 // cursor); body.png, eyes-open.png, eyes-closed.png (the small character);
 // tsuki-body.png, tsuki-eyes-open.png, tsuki-eyes-closed.png and the same
 // for kaede (the two characters of the first scene); window-frame.png and
-// name-plate.png (the message window). Into OUTDIR/image/ the
+// name-plate.png (the message window); choice-plate.png, choice-glow.png,
+// sys-plate.png and sys-glow.png (the buttons). Into OUTDIR/image/ the
 // screen-sized stills: title.png, garden-dusk.png, garden-night.png.
 // Exit status 0 on success; otherwise one line on standard error naming
 // the file.
@@ -50,6 +51,10 @@ int Draw(const std::vector<std::string>& args)
     }
     pictures.emplace_back("window-frame.png", WindowFrame());
     pictures.emplace_back("name-plate.png", NamePlate());
+    pictures.emplace_back("choice-plate.png", ChoicePlate());
+    pictures.emplace_back("choice-glow.png", ButtonHalo(false));
+    pictures.emplace_back("sys-plate.png", SystemPlate());
+    pictures.emplace_back("sys-glow.png", ButtonHalo(true));
     pictures.emplace_back("image/title.png", Title());
     pictures.emplace_back("image/garden-dusk.png", Garden(false));
     pictures.emplace_back("image/garden-night.png", Garden(true));
