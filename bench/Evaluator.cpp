@@ -1,11 +1,13 @@
 // Expression evaluation and argument splitting as the interpreter drives
 // them: one call per argument of every command, the same texts again and
-// again. Items per second are evaluations (or splits) per second.
+// again. Items per second are evaluations (or splits) per second. Also one
+// expression of a megabyte, compiled alone and evaluated.
 #include "script/ScriptText.h"
 #include "script/ZanCalculation.h"
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,8 +85,48 @@ void BM_SplitShortLine(benchmark::State& state)
     Split(state, "\\wait,100");
 }
 
+// "a=1+1+...+1", about `bytes` long.
+std::string LongSum(size_t bytes)
+{
+    std::string text = "a=1";
+    while (text.size() + 2 <= bytes)
+        text += "+1";
+    return text;
+}
+
+// Compilation of one long expression; items per second are bytes.
+void BM_CompileLongSum(benchmark::State& state)
+{
+    const std::string text = LongSum(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tsukimi::TExpressionCompiler::Compile(text));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
+// The same expression compiled and run by a fresh evaluator, as a script's
+// "\cal" line meets it once.
+void BM_EvaluateLongSum(benchmark::State& state)
+{
+    const std::string text = LongSum(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto calc = std::make_unique<TZanCalculation>();
+        Declare(*calc);
+        calc->DeclareVariable("a", "", false, 255, StoreGame, ElementInteger, 0);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(calc->Evaluate(text, 0));
+        state.PauseTiming();
+        calc.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
 } // namespace
 
+BENCHMARK(BM_CompileLongSum)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EvaluateLongSum)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Literal);
 BENCHMARK(BM_Variable);
 BENCHMARK(BM_AssignIncrement);

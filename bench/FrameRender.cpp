@@ -8,7 +8,10 @@
 // Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true.
 #include "graphics/ARGB8888.h"
 #include "graphics/ARGB8888CellDraw.h"
+#include "graphics/FontTable.h"
 #include "graphics/PixelKernels.h"
+#include "platform/Fonts.h"
+#include "scene/MessageLib.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,7 +71,9 @@ struct TScene
         });
     }
 
-    void Record()
+    // `glyphQuads` false leaves the 48 glyphs out (a message window types
+    // the text instead).
+    void Record(bool glyphQuads = true)
     {
         const int w = width, h = height;
         draw.AddImageRect(&background, 0, 0, 1, 0xFFFFFF, 0, 255, 0, 0, 0, w, h, 0, 0);
@@ -81,7 +86,7 @@ struct TScene
         draw.AddImageRect(&window, 0, 0, 1, 0xFFFFFF, 0, 255, 20, 0, 0, ww, wh, wx, wy);
         draw.AddFill(128, 1, 0x203040, 21, static_cast<float>(wx), static_cast<float>(wy - h / 16),
                      static_cast<float>(wx + w / 5), static_cast<float>(wy));
-        for (int i = 0; i < Glyphs; ++i) {
+        for (int i = 0; glyphQuads && i < Glyphs; ++i) {
             const int g = i % 16, column = i % 24, line = i / 24;
             draw.AddImageRect(&glyphs, 0, 0, 1, 0xFFFFFF, 0, 255, 30, g * GlyphSize, 0, (g + 1) * GlyphSize,
                               GlyphSize, wx + 24 + column * (GlyphSize + 2), wy + 20 + line * (GlyphSize + 8));
@@ -89,26 +94,105 @@ struct TScene
     }
 };
 
-void Frame(benchmark::State& state, int w, int h, bool invalidate)
+// Renders the frames `record` records, counting the bands of the last one.
+template <class Record> void RenderFrames(benchmark::State& state, TARGB8888CellDraw& draw, const Record& record)
 {
-    auto scene = std::make_unique<TScene>(w, h);
-    scene->Record();
-    scene->draw.Render(TCellRenderParams{});
+    record();
+    draw.Render(TCellRenderParams{});
     int redrawn = 0;
     for (auto _ : state) {
-        scene->Record();
-        if (invalidate) scene->draw.InvalidateAll();
-        scene->draw.Render(TCellRenderParams{});
+        record();
+        draw.Render(TCellRenderParams{});
         redrawn = 0;
-        for (int i = 0; i < scene->draw.RedrawCountSize(); ++i)
-            redrawn += scene->draw.RedrawCounts()[i] > 0;
+        for (int i = 0; i < draw.RedrawCountSize(); ++i)
+            redrawn += draw.RedrawCounts()[i] > 0;
         benchmark::ClobberMemory();
     }
     state.counters["bands_redrawn"] = redrawn;
     state.SetLabel(std::string(KernelLevelName(ActiveKernelLevel())));
 }
 
+void Frame(benchmark::State& state, int w, int h, bool invalidate)
+{
+    auto scene = std::make_unique<TScene>(w, h);
+    RenderFrames(state, scene->draw, [&] {
+        scene->Record();
+        if (invalidate) scene->draw.InvalidateAll();
+    });
+}
+
+// The typical frame with a real message window in place of the 48 glyph
+// quads: IPAGothic at oversampling 2, its surface drawn through the window
+// animation's "*MesSurface" layer. Goals: every band redrawn <= 1.1 x
+// Frame/Invalidate720p and <= 3 ms; one character typed redraws only the
+// window's bands, <= 0.35 x the full frame.
+struct TWindowScene : TScene
+{
+    std::unique_ptr<platform::Fonts> faces = platform::CreateSystemFonts();
+    TFontTable fonts{*faces};
+    std::unique_ptr<TMessageLib> message;
+    // A page of 48 characters, typed a character at a time.
+    std::string text;
+    size_t typed = 0;
+
+    TWindowScene(int w, int h) : TScene(w, h)
+    {
+        TFontBuildInput input;
+        input.defaultFont = "IPAGothic";
+        input.fonts[0].aa = 1;
+        fonts.BuildFonts(input);
+        message = std::make_unique<TMessageLib>(TImageLibContext{}, TMessageServices{&fonts},
+                                                TMessageOptions{0, false, true, false});
+        const int ww = window.Width(), wh = window.Height();
+        message->SetTextArea(24, 20, ww - 24, wh - 20);
+        message->SetX((w - ww) / 2);
+        message->SetY(h - wh - h / 40);
+        message->SetZ(25);
+        message->Show();
+        for (int i = 0; i < Glyphs; ++i) {
+            text += static_cast<char>(0x88 + i % 8);
+            text += static_cast<char>(0x9F + i);
+        }
+        TypeAll();
+    }
+    void TypeAll()
+    {
+        message->Clear();
+        message->AppendText("[pi,2,8]" + text);
+        typed = text.size();
+    }
+    // One more character of the page; a new page when it is full.
+    void TypeOne()
+    {
+        if (typed >= text.size()) {
+            message->Clear();
+            message->AppendText("[pi,2,8]");
+            typed = 0;
+        }
+        message->AppendText(text.substr(typed, 2));
+        typed += 2;
+    }
+    void RecordWindow()
+    {
+        Record(false);
+        message->Update(&draw, 0);
+        message->Draw(draw, 0xFF, 0, 1, 1, 0, 0);
+    }
+};
+
+void WindowFrame(benchmark::State& state, int w, int h, bool typing)
+{
+    auto scene = std::make_unique<TWindowScene>(w, h);
+    RenderFrames(state, scene->draw, [&] {
+        if (typing) scene->TypeOne();
+        scene->RecordWindow();
+        if (!typing) scene->draw.InvalidateAll();
+    });
+}
+
 BENCHMARK_CAPTURE(Frame, Invalidate720p, 1280, 720, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WindowFrame, Invalidate720p, 1280, 720, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WindowFrame, OneCharacterTyped720p, 1280, 720, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Frame, Unchanged720p, 1280, 720, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Frame, Invalidate1080p, 1920, 1080, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Frame, Unchanged1080p, 1920, 1080, false)->Unit(benchmark::kMillisecond);

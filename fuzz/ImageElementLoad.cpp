@@ -1,46 +1,21 @@
 // An image element's save block from arbitrary bytes. Nothing may crash or
 // read past the input; a block that loads must run, draw and save again,
 // and what it saves must load back.
-#include "data/MTRandom.h"
-#include "data/MemoryStream.h"
+#include "ImageLibFuzzContext.h"
 #include "graphics/ARGB8888CellDraw.h"
-#include "graphics/ARGB8888Manager.h"
-#include "scene/ImageLib.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
-
-namespace {
 
 using namespace tsukimi;
 
-bool LoadBlock(TImageLib& element, TMemoryStream& stream)
-{
-    try {
-        element.LoadFromStream(stream);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    TImageLoadOptions options;
-    options.limits.maxPixels = int64_t{1} << 20;
-    TARGB8888Manager images(1 << 22, options);
-    TMTRandom random;
-    TImageLibContext context;
-    context.images = &images;
-    context.random = &random;
-    context.streamChannels = 16;
-    context.effectChannels = 15;
+    fuzz::TImageLibFuzzContext setup;
+    const TImageLibContext& context = setup.context;
     TImageLib element(context);
     TMemoryStream stream(data, size);
-    if (!LoadBlock(element, stream)) return 0;
+    if (!fuzz::LoadsWithoutError([&] { element.LoadFromStream(stream); })) return 0;
 
     TARGB8888CellDraw draw;
     draw.SetSize(64, 64);
@@ -55,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     element.SaveToStream(saved);
     saved.Seek(0);
     TImageLib again(context);
-    if (!LoadBlock(again, saved)) __builtin_trap();
+    if (!fuzz::LoadsWithoutError([&] { again.LoadFromStream(saved); })) __builtin_trap();
     return 0;
 }

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace tsukimi::fuzz {
 
@@ -14,6 +16,10 @@ inline void CheckImageLoad(const uint8_t* data, size_t size, const char* name)
     TImageLoadOptions options;
     // A smaller cap than the engine's keeps each run fast; the checks are the same.
     options.limits.maxPixels = int64_t{1} << 22;
+    // The reason a file does not decode is formatted all the same; only
+    // not written out for every run.
+    std::string logged;
+    options.log = [&logged](std::string_view line) { logged = line; };
     TARGB8888 image;
     try {
         image.LoadFromBytes({data, size}, name, options);

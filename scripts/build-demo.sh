@@ -23,9 +23,10 @@ cp -R demo/data/. "$STAGE/"
 # "anim\" folder.
 ANIM_TOOL="$BUILD/bin/tsukimi-anim"
 ART_TOOL="$BUILD/bin/tsukimi-demo-art"
+RULE_TOOL="$BUILD/bin/tsukimi-rule"
 SOUND_TOOL="$BUILD/bin/tsukimi-demo-sound"
 if [ -d demo/anim ]; then
-    for tool in "$ANIM_TOOL" "$ART_TOOL" "$SOUND_TOOL"; do
+    for tool in "$ANIM_TOOL" "$ART_TOOL" "$RULE_TOOL" "$SOUND_TOOL"; do
         if [ ! -x "$tool" ]; then
             echo "build-demo: $tool is missing (run make first)" >&2
             exit 1
@@ -41,11 +42,33 @@ if [ -d demo/anim ]; then
     # The screen-sized stills go into the pack's "image\" folder as they are.
     mkdir -p "$STAGE/image"
     cp "$ART"/image/*.png "$STAGE/image/"
+    # The rule pictures of the screen wipes.
+    "$RULE_TOOL" linear 1280 720 "$STAGE/image/rule-diagonal.png" --angle 35
+    "$RULE_TOOL" radial 1280 720 "$STAGE/image/rule-radial.png"
     cp demo/anim/*.json "$ART/"
     for source in "$ART"/*.json; do
         name=$(basename "$source" .json)
         "$ANIM_TOOL" build "$source" "$STAGE/anim/$name.b"
     done
 fi
+# Bitmap fonts: tsukimi-font builds each source of demo/font/ into the pack's
+# "System\font\" folder (NAME.of and @NAME.of).
+FONT_TOOL="$BUILD/bin/tsukimi-font"
+if [ -d demo/font ]; then
+    if [ ! -x "$FONT_TOOL" ]; then
+        echo "build-demo: $FONT_TOOL is missing (run make first)" >&2
+        exit 1
+    fi
+    mkdir -p "$STAGE/System/font"
+    for source in demo/font/*.json; do
+        "$FONT_TOOL" build "$source" "$STAGE/System/font"
+    done
+fi
 "$TOOL" create "$GAME/GameData/data0.pack" "$STAGE" >/dev/null
+# The player's settings of a first run (anti-aliased text with a shadow);
+# settings the player has already changed stay.
+if [ -f demo/config.txt ] && [ ! -f "$GAME/GameData/System/config.txt" ]; then
+    mkdir -p "$GAME/GameData/System"
+    cp demo/config.txt "$GAME/GameData/System/config.txt"
+fi
 echo "build-demo: $GAME/GameData/data0.pack"

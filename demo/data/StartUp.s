@@ -13,5 +13,7 @@
 @@top
 \sub,@@setup,"scene\setup.s"
 \sub,@@main,"scene\first.s"
+\sub,@@main,"scene\transitions.s"
+\sub,@@main,"scene\camera.s"
 \sub,@@main,"scene\keys.s"
 \go,@@top

@@ -173,35 +173,54 @@ std::string TGameData::ResolveName(std::string_view name, int packNumber)
 
 std::optional<TMemoryStream> TGameData::LoadData(std::string_view name, int packNumber)
 {
+    TLoaded loaded = Load(name, packNumber);
+    if (!loaded.stream) return std::nullopt;
+    if (!loaded.cached) return std::move(*loaded.stream);
+    return TMemoryStream(loaded.stream->Data(), loaded.stream->Size());
+}
+
+std::shared_ptr<const TMemoryStream> TGameData::LoadShared(std::string_view name, int packNumber)
+{
+    return Load(name, packNumber).stream;
+}
+
+TGameData::TLoaded TGameData::Load(std::string_view name, int packNumber)
+{
     const std::string resolved = ResolveName(name, packNumber);
-    if (resolved.empty()) return std::nullopt;
+    if (resolved.empty()) return {};
     const int pack = last_.pack;
     if (pack >= 0 && packs_[pack]) {
         const bool anyPack = packNumber == -1;
         if (anyPack) {
-            if (auto hit = cache_.Get(resolved, false, true))
-                return TMemoryStream(hit->Data(), hit->Size());
+            if (auto hit = cache_.Get(resolved, false, true)) return {std::move(hit), true};
         }
         return LoadFromPack(resolved, pack, anyPack);
     }
-    if (virtualLoad_) return virtualLoad_(resolved);
-    if (IsScriptName(resolved) || !LooseFileExists(resolved)) return std::nullopt;
+    const auto owned = [](TMemoryStream stream) {
+        return TLoaded{std::make_shared<TMemoryStream>(std::move(stream)), false};
+    };
+    if (virtualLoad_) {
+        auto stream = virtualLoad_(resolved);
+        return stream ? owned(std::move(*stream)) : TLoaded{};
+    }
+    if (IsScriptName(resolved) || !LooseFileExists(resolved)) return {};
     auto bytes = files_.ReadAll(resolved);
-    if (!bytes) return std::nullopt;
-    return TMemoryStream(std::move(*bytes));
+    if (!bytes) return {};
+    return owned(TMemoryStream(std::move(*bytes)));
 }
 
-std::optional<TMemoryStream> TGameData::LoadFromPack(const std::string& name, int pack,
-                                                     bool cacheIt)
+TGameData::TLoaded TGameData::LoadFromPack(const std::string& name, int pack, bool cacheIt)
 {
     auto stream = packs_[pack]->Load(name);
-    if (!stream) return std::nullopt;
-    if (cacheIt && stream->Size() <= CachedEntryLimit) {
-        auto copy = std::make_shared<TMemoryStream>(stream->Data(), stream->Size());
-        if (cache_.Add(copy, name)) cache_.Release(copy);
-        stream->Rewind();
+    if (!stream) return {};
+    // The cache keeps the loaded bytes themselves.
+    TLoaded loaded{std::make_shared<TMemoryStream>(std::move(*stream)), false};
+    loaded.stream->Rewind();
+    if (cacheIt && loaded.stream->Size() <= CachedEntryLimit && cache_.Add(loaded.stream, name)) {
+        cache_.Release(loaded.stream);
+        loaded.cached = true;
     }
-    return stream;
+    return loaded;
 }
 
 void TGameData::SetCrcCheck(bool on)

@@ -56,6 +56,10 @@ public:
     std::string ResolveName(std::string_view name, int packNumber = -1);
     // The data, positioned at 0; nullopt when not found or unreadable.
     std::optional<TMemoryStream> LoadData(std::string_view name, int packNumber = -1);
+    // The same bytes without a copy: a cached pack entry is handed out as it
+    // is kept (and stays alive while held). Null when not found or
+    // unreadable.
+    std::shared_ptr<const TMemoryStream> LoadShared(std::string_view name, int packNumber = -1);
 
     // Pack entry checksums (the CRCCheck setting); on by default.
     void SetCrcCheck(bool on);
@@ -79,7 +83,14 @@ private:
     };
 
     bool LooseFileExists(const std::string& name);
-    std::optional<TMemoryStream> LoadFromPack(const std::string& name, int pack, bool cacheIt);
+    // The data and whether the cache holds it too.
+    struct TLoaded
+    {
+        std::shared_ptr<TMemoryStream> stream;
+        bool cached = false;
+    };
+    TLoaded Load(std::string_view name, int packNumber);
+    TLoaded LoadFromPack(const std::string& name, int pack, bool cacheIt);
 
     platform::FileSystem& files_;
     std::array<std::unique_ptr<THashFilePack>, PackSlots> packs_;

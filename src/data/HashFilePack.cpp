@@ -39,8 +39,8 @@ void THashFilePack::LoadIndex(std::span<const uint8_t> bytes, std::string_view f
     TMemoryStream stream(bytes.data(), bytes.size());
     index_.emplace(pack::ExternalIndexBuckets);
     if (!index_->LoadFromStream(stream)) {
+        error_ = std::string(fileName) + ": the name index " + index_->LoadError();
         index_.reset();
-        error_ = std::string(fileName) + ": not a name index of 512 buckets, or damaged";
     }
 }
 

@@ -140,28 +140,37 @@ bool THashTable::ReadBody(TMemoryStream& body, bool withHashes, uint32_t payload
 bool THashTable::LoadFromStream(TMemoryStream& stream)
 {
     Clear();
+    loadError_.clear();
+    const auto fail = [this](std::string why) {
+        Clear();
+        loadError_ = std::move(why);
+        return false;
+    };
     try {
-        if (stream.Remaining() < HeaderSize) return false;
+        if (stream.Remaining() < HeaderSize) return fail("shorter than the 32-byte header");
         uint8_t version[VersionSize];
         stream.ReadBytes(version, VersionSize);
         const std::string lowered = LowerText(FixedText(version, VersionSize));
         const bool is13 = lowered == Version13;
-        if (!is13 && lowered != Version12) return false;
+        if (!is13 && lowered != Version12) return fail("not a hash table (no HashVer1.2 or HashVer1.3 header)");
         const uint32_t bucketCount = stream.ReadU32();
         stream.ReadU32(); // entry count: the buckets tell
         const uint32_t payloadSize = stream.ReadU32();
         const uint32_t blockSize = stream.ReadU32();
-        if (bucketCount != buckets_.size() || blockSize > stream.Remaining()) return false;
+        if (bucketCount != buckets_.size()) {
+            return fail("has " + std::to_string(bucketCount) + " buckets, not " +
+                        std::to_string(buckets_.size()));
+        }
+        if (blockSize > stream.Remaining()) return fail("cut short (its data block runs past the end)");
         std::vector<uint8_t> block = stream.ReadBlock(blockSize);
         BlockScramble(block, true, constants::kHashTableSeed);
         auto expanded = PackExpand(block, false, ExpandLimitFor(block.size()));
-        if (!expanded) return false;
+        if (!expanded) return fail("damaged (its data block does not unpack)");
         TMemoryStream body(std::move(*expanded));
         if (ReadBody(body, is13, payloadSize)) return true;
     } catch (const StreamError&) {
     }
-    Clear();
-    return false;
+    return fail("damaged (its name list or payload is cut short)");
 }
 
 bool THashTable::LoadFromFile(platform::FileSystem& files, std::string_view name)
@@ -169,6 +178,7 @@ bool THashTable::LoadFromFile(platform::FileSystem& files, std::string_view name
     auto bytes = files.ReadAll(name);
     if (!bytes) {
         Clear();
+        loadError_ = "cannot be read";
         return false;
     }
     TMemoryStream stream(std::move(*bytes));

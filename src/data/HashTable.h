@@ -39,6 +39,9 @@ public:
     // bucket count other than this table's, or damaged data.
     bool LoadFromStream(TMemoryStream& stream);
     bool LoadFromFile(platform::FileSystem& files, std::string_view name);
+    // What was wrong with the data the last load refused; empty after a
+    // load that succeeded.
+    const std::string& LoadError() const { return loadError_; }
     // Always writes version 1.3.
     void SaveToStream(TMemoryStream& stream) const;
 
@@ -64,6 +67,7 @@ private:
     size_t count_ = 0;
     std::vector<uint8_t> payload_;
     TStringCache cache_;
+    std::string loadError_;
 };
 
 } // namespace tsukimi

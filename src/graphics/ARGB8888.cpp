@@ -177,12 +177,35 @@ bool TARGB8888::LoadFromStream(TMemoryStream& stream, std::string_view name,
     return LoadFromBytes(bytes, name, options);
 }
 
+namespace {
+
+// What the log calls a file of the extension.
+std::string_view KindOf(std::string_view ext)
+{
+    if (ext == ".bmp") return "BMP";
+    if (ext == ".png") return "PNG";
+    if (ext == ".jpg") return "JPEG";
+    return "ARGB";
+}
+
+std::string ReasonOf(const std::exception& error)
+{
+    if (const auto* decode = dynamic_cast<const ImageDecodeError*>(&error)) return decode->Reason();
+    if (dynamic_cast<const std::bad_alloc*>(&error)) return "not enough memory";
+    return error.what();
+}
+
+} // namespace
+
 bool TARGB8888::LoadFromBytes(std::span<const uint8_t> bytes, std::string_view name,
                               const TImageLoadOptions& options)
 {
     Clear();
     const std::string ext = LowerExtension(name);
     std::unique_ptr<TALSGBitmap> decoded;
+    const auto logFailure = [&](const std::exception& error) {
+        if (options.log) options.log(ImageFailureLine(name, KindOf(ext), ReasonOf(error)));
+    };
     try {
         if (ext == ".bmp") {
             decoded = DecodeBmp(bytes, 0xFF, options.limits);
@@ -191,26 +214,34 @@ bool TARGB8888::LoadFromBytes(std::span<const uint8_t> bytes, std::string_view n
         } else if (ext == ".argb") {
             decoded = DecodeArgb(bytes, options.limits);
         } else if (ext == ".jpg") {
+            // A JPEG that does not decode gives a message and an empty image.
+            const auto refuse = [&](const std::exception& error) {
+                logFailure(error);
+                if (options.message) options.message(texts::kBadJpeg);
+                return true;
+            };
             try {
                 decoded = DecodeJpeg(bytes, JpegOutput::Colour, options.limits);
-            } catch (const ImageDecodeError&) {
-                if (options.message) options.message(texts::kBadJpeg);
-                return true;
-            } catch (const std::bad_alloc&) {
-                if (options.message) options.message(texts::kBadJpeg);
-                return true;
+            } catch (const ImageDecodeError& error) {
+                return refuse(error);
+            } catch (const std::bad_alloc& error) {
+                return refuse(error);
             }
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // ImageDecodeError, StreamError or an allocation the caps allowed
         // but the machine did not.
+        logFailure(error);
         throw ImageLoadError(std::string(name) + texts::kLoadFailedSuffix);
     }
     if (!decoded) return true;
     own_ = std::move(decoded);
     UpdateCurrent();
     own_->UpdateBorder();
-    UpdateTransparency();
+    // A JPEG decodes with alpha 255 everywhere: no need to look.
+    if (ext == ".jpg") own_->SetTransparent(false);
+    else own_->ComputeTransparency();
+    transparent_ = own_->Transparent();
     return true;
 }
 

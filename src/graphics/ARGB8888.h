@@ -22,11 +22,24 @@
 
 namespace tsukimi {
 
+struct TFilterKernelTable;
+// The filter kernels of the blending kernels' level (FilterKernels.h).
+const TFilterKernelTable& ActiveFilterKernels();
+
+// A rectangle of pixels; right and bottom are exclusive.
+struct TPixelRect
+{
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const TPixelRect&) const = default;
+};
+
 struct TImageLoadOptions
 {
     // The message box of a non-standard JPEG; empty = none.
     TImageMessage message;
     TImageLimits limits;
+    // Where a file that does not decode is named with the reason.
+    TImageLog log = StandardErrorImageLog();
 };
 
 class TARGB8888
@@ -120,6 +133,40 @@ public:
     // hexadecimal digits.
     std::string Digest() const;
 
+    // --- Filters (ARGB8888Filters.cpp): whole-image operations in place.
+    // `kernels` selects the kernel level (the active one by default).
+    // Bilinear resampling of `source` of this image onto `target` of the
+    // destination (a different image), with weights summing to 127.
+    void ResampleTo(TARGB8888& destination, TPixelRect source, TPixelRect target,
+                    const TFilterKernelTable& kernels = ActiveFilterKernels()) const;
+    // The image scaled by (sx, sy) and centred on its point (x, y).
+    void ZoomAt(int x, int y, double sx, double sy, const TFilterKernelTable& kernels = ActiveFilterKernels());
+    // The image scaled by (sx, sy) with its point (x, y) on its centre.
+    void ZoomAbout(int x, int y, double sx, double sy,
+                   const TFilterKernelTable& kernels = ActiveFilterKernels());
+    // The rectangle stretched over the whole image.
+    void Stretch(int left, int top, int right, int bottom,
+                 const TFilterKernelTable& kernels = ActiveFilterKernels());
+    // Two passes of a (2 * (w / 2) + 1) x (2 * (h / 2) + 1) box.
+    void Blur(int w, int h, const TFilterKernelTable& kernels = ActiveFilterKernels());
+    void BrightContrast(int brightness, double contrast, const TFilterKernelTable& kernels = ActiveFilterKernels());
+    // Nothing for g <= 0.
+    void Gamma(double g, const TFilterKernelTable& kernels = ActiveFilterKernels());
+    // Input in1 maps to out1 and in2 to out2 (red, green and blue).
+    void Levels(int in1, int out1, int in2, int out2, const TFilterKernelTable& kernels = ActiveFilterKernels());
+    void Saturation(double s, const TFilterKernelTable& kernels = ActiveFilterKernels());
+    // Kinds 0 normal, 1 screen, 2 multiply, 3 difference, 4 lighten, 5
+    // darken; any other kind does nothing.
+    void ColourOverlay(uint32_t colour, int kind, const TFilterKernelTable& kernels = ActiveFilterKernels());
+    void Mirror(bool horizontal, bool vertical, const TFilterKernelTable& kernels = ActiveFilterKernels());
+    // 256-entry tables; alpha is never changed.
+    void ApplyTable(const uint8_t* table, const TFilterKernelTable& kernels = ActiveFilterKernels());
+    void ApplyTables(const uint8_t* red, const uint8_t* green, const uint8_t* blue,
+                     const TFilterKernelTable& kernels = ActiveFilterKernels());
+    // Area average of the whole image into the whole destination (boxes
+    // at least 1 x 1; a destination without pixels is left alone).
+    void Downscale(TARGB8888& destination, const TFilterKernelTable& kernels = ActiveFilterKernels()) const;
+
 private:
     void UpdateCurrent();
 
@@ -154,5 +201,14 @@ std::optional<TUnscaledCopy> ClipUnscaledCopy(int sourceWidth, int sourceHeight,
 
 // Rounds half away from zero and saturates to int32; NaN gives 0.
 int RoundCoordinate(double value);
+
+// The clipping of the scaled operations: `target` (on a destination of
+// destinationWidth x destinationHeight) and `source` (on a source image)
+// are clipped together; where the target is cut by its image's border the
+// source edge moves by the proportional amount (truncating), then the same
+// the other way for the source border. False when the target is empty
+// (its corners are then only limited to the destination).
+bool ClipScaled(int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight,
+                TPixelRect& source, TPixelRect& target);
 
 } // namespace tsukimi

@@ -78,6 +78,8 @@ public:
     int BandCount() const { return static_cast<int>(bands_.size()); }
     // The back buffer (presentation reads the redrawn bands from it).
     const TARGB8888& Target() const { return target_; }
+    // The back buffer for its owner (a saved screen read back, a capture).
+    TARGB8888& MutableTarget() { return target_; }
     const TARGB8888& Secondary() const { return secondary_; }
     const TARGB8888& MaskImage() const { return mask_; }
 

@@ -32,17 +32,22 @@ TARGB8888Manager::Pointer TARGB8888Manager::Decode(TMemoryStream& stream, size_t
 {
     const size_t start = stream.Position();
     const size_t length = count == 0 ? stream.Remaining() : std::min(count, stream.Remaining());
-    auto image = std::make_shared<TARGB8888>();
-    bool decoded = false;
-    try {
-        image->LoadFromBytes(stream.Bytes().subspan(start, length), name, options_);
-        decoded = image->Buffer() != nullptr;
-    } catch (const std::exception&) {
-        decoded = false;
-    }
+    Pointer image = DecodeBytes(stream.Bytes().subspan(start, length), name);
     // Left after the payload whatever happened, so the caller can read on.
     stream.Seek(start + length);
-    return decoded ? image : nullptr;
+    return image;
+}
+
+TARGB8888Manager::Pointer TARGB8888Manager::DecodeBytes(std::span<const uint8_t> bytes,
+                                                        std::string_view name) const
+{
+    auto image = std::make_shared<TARGB8888>();
+    try {
+        image->LoadFromBytes(bytes, name, options_);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    return image->Buffer() != nullptr ? image : nullptr;
 }
 
 TARGB8888Manager::Pointer TARGB8888Manager::CreateObject(TMemoryStream& stream, size_t count,
@@ -65,9 +70,12 @@ TARGB8888Manager::Pointer TARGB8888Manager::LoadImage(TGameData& data, std::stri
     if (!IsRunTimeName(normalised)) {
         if (Pointer cached = Get(normalised, true, true)) return cached;
     }
-    std::optional<TMemoryStream> stream = data.LoadData(normalised);
-    if (!stream) return nullptr;
-    return GetImage(*stream, stream->Size(), {}, normalised);
+    const std::shared_ptr<const TMemoryStream> bytes = data.LoadShared(normalised);
+    if (!bytes) return nullptr;
+    Pointer image = DecodeBytes(bytes->Bytes(), normalised);
+    if (!image || IsRunTimeName(normalised)) return image;
+    Pointer result = image;
+    return Add(std::move(image), normalised) ? result : nullptr;
 }
 
 } // namespace tsukimi

@@ -13,6 +13,7 @@
 #include "data/Cache.h"
 #include "graphics/ARGB8888.h"
 
+#include <span>
 #include <string_view>
 
 namespace tsukimi {
@@ -34,8 +35,8 @@ public:
     Pointer GetImage(TMemoryStream& stream, size_t length, std::string_view owner,
                      std::string_view name);
     // A data file by name through the locator (loose file or pack), decoded
-    // straight from the stream the locator returns; null when it is not
-    // found or does not decode.
+    // straight from the locator's buffer (a cached pack entry is not copied);
+    // null when it is not found or does not decode.
     Pointer LoadImage(TGameData& data, std::string_view name);
 
     void SetLoadOptions(TImageLoadOptions options) { options_ = std::move(options); }
@@ -49,6 +50,7 @@ protected:
 private:
     // Decodes without the cache; null when nothing decoded.
     Pointer Decode(TMemoryStream& stream, size_t count, std::string_view name) const;
+    Pointer DecodeBytes(std::span<const uint8_t> bytes, std::string_view name) const;
 
     TImageLoadOptions options_;
 };

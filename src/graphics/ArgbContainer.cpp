@@ -48,7 +48,7 @@ std::span<const uint8_t> Payload(std::span<const uint8_t> bytes, int index)
     const uint64_t start = HeaderSize + (index == 0 ? 0 : length1);
     const uint64_t length = index == 0 ? length1 : length2;
     if (start > bytes.size() || length > bytes.size() - start)
-        throw ImageDecodeError("ARGB: payload past the end");
+        throw ImageDecodeError("ARGB: payload past the end", "a payload runs past the end");
     return bytes.subspan(static_cast<size_t>(start), static_cast<size_t>(length));
 }
 
@@ -57,7 +57,7 @@ std::span<const uint8_t> Payload(std::span<const uint8_t> bytes, int index)
 void ApplyMask(TALSGBitmap& colour, const TALSGBitmap& mask, bool combine)
 {
     if (mask.Width() != colour.Width() || mask.Height() != colour.Height())
-        throw ImageDecodeError("ARGB: mask size differs");
+        throw ImageDecodeError("ARGB: mask size differs", "the mask differs in size from the picture");
     for (int y = 0; y < colour.Height(); ++y) {
         uint32_t* c = colour.Row(y);
         const uint32_t* m = mask.Row(y);
@@ -88,9 +88,9 @@ std::unique_ptr<TALSGBitmap> WidenedPng(std::span<const uint8_t> bytes, const TI
 
 std::unique_ptr<TALSGBitmap> DecodeArgb(std::span<const uint8_t> bytes, const TImageLimits& limits)
 {
-    if (bytes.size() < MagicSize) throw ImageDecodeError("ARGB: truncated");
+    if (bytes.size() < MagicSize) throw ImageDecodeError("ARGB: truncated", "shorter than its header");
     if (!MagicMatches(bytes)) return nullptr;
-    if (bytes.size() < HeaderSize) throw ImageDecodeError("ARGB: truncated");
+    if (bytes.size() < HeaderSize) throw ImageDecodeError("ARGB: truncated", "shorter than its header");
     const uint8_t type = bytes[16];
     switch (type) {
     case 0:

@@ -177,6 +177,8 @@ struct TDraw
 TSpanKernel Pick(const TDraw& d, TKernelGeometry g)
 {
     if (d.transition) return d.kernels->Transition(g, d.filter, d.transition->kind);
+    if (d.args.scaled && g == TKernelGeometry::Row)
+        return d.kernels->scaledRows[static_cast<int>(d.composition)];
     return d.kernels->Span(g, d.filter, d.composition);
 }
 
@@ -254,6 +256,14 @@ void AxisSpans(TDraw& d, TALSGBitmap& dst, TRows rows, TKernelGeometry g)
     const float du = (e0.uMax - e0.uMin) / w, du2 = (e0.u2Max - e0.u2Min) / w;
     const float off = std::max(0.0f, static_cast<float>(span.first) - e0.xMin);
     const int32_t u = ToFixed(e0.uMin + du * off), u2 = ToFixed(e0.u2Min + du2 * off);
+    // Every row samples the same columns: a bilinear draw makes their
+    // tables once and each source row's horizontal pass once.
+    TScaledRows scaled;
+    if (g == TKernelGeometry::Row && d.filter == TKernelFilter::Bilinear && !d.transition &&
+        d.kernels->scaledRows[static_cast<int>(d.composition)]) {
+        scaled.Prepare(span.last - span.first + 1, u, ToFixed(du));
+        d.args.scaled = &scaled;
+    }
     for (int r = first; r <= rows.last; ++r) {
         if (Excluded(r, parity)) continue;
         const TEdgeEntry& e = table[static_cast<size_t>(r)];
@@ -268,6 +278,7 @@ void AxisSpans(TDraw& d, TALSGBitmap& dst, TRows rows, TKernelGeometry g)
         a.v2 = ToFixed(e.v2Min);
         RunSpan(d, dst, r, span, g);
     }
+    d.args.scaled = nullptr;
 }
 
 const TALSGBitmap* UsableMask(const TALSGBitmap& dst)
@@ -363,6 +374,7 @@ void DrawTextured(TALSGBitmap& destination, const TALSGBitmap& source, bool sour
     d.composition = ChooseComposition(d.mask != nullptr, op, opacity, sourceOpaque, multiply, add);
     TSpanArgs& a = d.args;
     a.source = {source.Origin(), source.StridePixels(), source.Width()};
+    a.opaqueSource = sourceOpaque;
     if (third) {
         a.third = {third->Origin(), third->StridePixels(), third->Width()};
         a.h = std::clamp(transition->h, 0, 255);

@@ -12,9 +12,9 @@ namespace {
 constexpr uint32_t BiRgb = 0, BiRle8 = 1, BiRle4 = 2, BiBitfields = 3, BiAlphaBitfields = 6;
 constexpr size_t FileHeaderSize = 14;
 
-[[noreturn]] void Fail()
+[[noreturn]] void Fail(const char* reason)
 {
-    throw ImageDecodeError(texts::kBitmapReadFailed);
+    throw ImageDecodeError(texts::kBitmapReadFailed, reason);
 }
 
 // Bounds-checked little-endian reads over the whole file.
@@ -25,7 +25,7 @@ public:
     size_t Size() const { return bytes_.size(); }
     void Need(uint64_t offset, uint64_t count) const
     {
-        if (offset > bytes_.size() || count > bytes_.size() - offset) Fail();
+        if (offset > bytes_.size() || count > bytes_.size() - offset) Fail("cut short");
     }
     uint8_t U8(size_t offset) const
     {
@@ -105,14 +105,14 @@ bool ValidCombination(int bits, uint32_t compression)
 
 Header ReadHeader(const Reader& in, uint8_t alpha, const TImageLimits& limits)
 {
-    if (in.U8(0) != 'B' || in.U8(1) != 'M') Fail();
+    if (in.U8(0) != 'B' || in.U8(1) != 'M') Fail("no BM signature");
     Header h;
     h.offBits = in.U32(10);
     const uint32_t headerSize = in.U32(FileHeaderSize);
     const bool core = headerSize == 12;
     if (!core && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 &&
         headerSize != 124)
-        Fail();
+        Fail("unknown header size");
     in.Need(FileHeaderSize, headerSize);
     const size_t base = FileHeaderSize;
     int64_t height = 0;
@@ -131,11 +131,11 @@ Header ReadHeader(const Reader& in, uint8_t alpha, const TImageLimits& limits)
     }
     h.topDown = height < 0;
     height = height < 0 ? -height : height;
-    if (h.width <= 0 || height <= 0 || !limits.Allows(h.width, height)) Fail();
+    if (h.width <= 0 || height <= 0 || !limits.Allows(h.width, height)) Fail("width or height out of range");
     h.height = static_cast<int32_t>(height);
-    if (!ValidCombination(h.bits, h.compression)) Fail();
+    if (!ValidCombination(h.bits, h.compression)) Fail("unsupported bit depth or compression");
     const bool rle = h.compression == BiRle8 || h.compression == BiRle4;
-    if (rle && h.topDown) Fail();
+    if (rle && h.topDown) Fail("top-down rows with run-length compression");
 
     size_t paletteOffset = base + headerSize;
     if (h.compression == BiBitfields || h.compression == BiAlphaBitfields) {
@@ -154,11 +154,12 @@ Header ReadHeader(const Reader& in, uint8_t alpha, const TImageLimits& limits)
     if (h.bits <= 8) {
         const uint64_t full = uint64_t{1} << h.bits;
         paletteCount = colorsUsed ? colorsUsed : full;
-        if (paletteCount > full) Fail();
+        if (paletteCount > full) Fail("more palette colours than the bit depth allows");
     }
     const size_t entrySize = core ? 3 : 4;
     const uint64_t paletteEnd = paletteOffset + paletteCount * entrySize;
-    if (paletteEnd > in.Size() || h.offBits < paletteEnd || h.offBits > in.Size()) Fail();
+    if (paletteEnd > in.Size() || h.offBits < paletteEnd || h.offBits > in.Size())
+        Fail("palette or pixel offset outside the file");
     const uint32_t a = static_cast<uint32_t>(alpha) << 24;
     for (size_t i = 0; i < 256; ++i)
         h.palette[i] = a;
@@ -251,16 +252,16 @@ void DecodeRle(const Reader& in, const Header& h, TALSGBitmap& bitmap)
     bitmap.Fill(h.palette[0] & 0xFF000000u);
     int x = 0, y = 0;
     auto need = [&](size_t count) {
-        if (count > end - pos) Fail();
+        if (count > end - pos) Fail("run-length data cut short");
     };
     auto put = [&](int count) -> uint32_t* {
-        if (y >= h.height || count > h.width - x) Fail();
+        if (y >= h.height || count > h.width - x) Fail("run outside the image");
         return DestinationRow(bitmap, h, y) + x;
     };
     for (;;) {
         if (end - pos < 2) {
             if (y >= h.height) return;
-            Fail();
+            Fail("run-length data cut short");
         }
         const uint8_t count = in.U8(pos), value = in.U8(pos + 1);
         pos += 2;
@@ -284,7 +285,7 @@ void DecodeRle(const Reader& in, const Header& h, TALSGBitmap& bitmap)
             pos += 2;
             x += dx;
             y += dy;
-            if (x > h.width || y > h.height) Fail();
+            if (x > h.width || y > h.height) Fail("run outside the image");
             break;
         }
         default: { // absolute block, padded to a 16-bit boundary
@@ -329,7 +330,7 @@ std::unique_ptr<TALSGBitmap> DecodeBmp(std::span<const uint8_t> file, uint8_t ot
         in.Need(h.offBits, rowSize * static_cast<uint64_t>(h.height));
     }
     auto bitmap = std::make_unique<TALSGBitmap>();
-    if (!bitmap->SetSize(h.width, h.height, limits)) Fail();
+    if (!bitmap->SetSize(h.width, h.height, limits)) Fail("too large");
     if (h.compression == BiRle8 || h.compression == BiRle4)
         DecodeRle(in, h, *bitmap);
     else

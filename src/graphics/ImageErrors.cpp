@@ -1,6 +1,9 @@
 #include "graphics/ImageErrors.h"
 
 #include "platform/Dialogs.h"
+#include "platform/TextCodec.h"
+
+#include <cstdio>
 
 namespace tsukimi {
 
@@ -10,6 +13,18 @@ TImageMessage ImageMessagesTo(platform::Dialogs* dialogs, std::string caption)
     return [dialogs, caption = std::move(caption)](std::string_view text) {
         dialogs->Show(caption, text, {"OK"});
     };
+}
+
+TImageLog StandardErrorImageLog()
+{
+    return [](std::string_view line) {
+        std::fprintf(stderr, "tsukimi: %s\n", platform::SjisToUtf8(line).c_str());
+    };
+}
+
+std::string ImageFailureLine(std::string_view name, std::string_view kind, std::string_view reason)
+{
+    return std::string(name) + ": not a valid " + std::string(kind) + " (" + std::string(reason) + ")";
 }
 
 } // namespace tsukimi

@@ -26,11 +26,19 @@ inline constexpr const char kBadJpeg[] =
     "B";
 } // namespace texts
 
-// Raised by a decoder for data it cannot decode.
+// Raised by a decoder for data it cannot decode; Reason() says what is
+// wrong with the data in plain words ("IDAT: CRC error", "cut short").
 class ImageDecodeError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ImageDecodeError(const std::string& what) : std::runtime_error(what), reason_(what) {}
+    ImageDecodeError(const std::string& what, std::string reason)
+        : std::runtime_error(what), reason_(std::move(reason))
+    {}
+    const std::string& Reason() const { return reason_; }
+
+private:
+    std::string reason_;
 };
 
 // Raised by TARGB8888::LoadFromStream: the name followed by kLoadFailedSuffix.
@@ -42,6 +50,13 @@ public:
 
 // Shows a message box with one "OK" button; empty = no message.
 using TImageMessage = std::function<void(std::string_view text)>;
+// Takes one line of the image log ("FILE: not a valid PNG (REASON)");
+// empty = no log.
+using TImageLog = std::function<void(std::string_view line)>;
+// The log on standard error.
+TImageLog StandardErrorImageLog();
+// "NAME: not a valid KIND (REASON)".
+std::string ImageFailureLine(std::string_view name, std::string_view kind, std::string_view reason);
 // A message sink over the platform's dialogs; null dialogs give no message.
 TImageMessage ImageMessagesTo(platform::Dialogs* dialogs, std::string caption);
 

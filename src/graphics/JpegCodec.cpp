@@ -22,11 +22,22 @@ struct ErrorManager
 {
     jpeg_error_mgr pub{};
     std::jmp_buf jump{};
+    // What went wrong, in libjpeg's words or ours.
+    char reason[JMSG_LENGTH_MAX] = "";
 };
+
+[[noreturn]] void Fail(j_common_ptr info, const char* reason)
+{
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    std::snprintf(errors->reason, sizeof errors->reason, "%s", reason);
+    std::longjmp(errors->jump, 1);
+}
 
 void ErrorExit(j_common_ptr info)
 {
-    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    errors->pub.format_message(info, errors->reason);
+    std::longjmp(errors->jump, 1);
 }
 
 void Silent(j_common_ptr) {}
@@ -34,7 +45,7 @@ void Silent(j_common_ptr) {}
 void CheckScans(j_common_ptr info)
 {
     if (!info->is_decompressor) return;
-    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MaxScans) ErrorExit(info);
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MaxScans) Fail(info, "too many scans");
 }
 
 void InstallErrors(ErrorManager& errors)
@@ -85,7 +96,7 @@ bool RunDecode(DecodeJob& job)
     jpeg_mem_src(&info, job.bytes.data(), static_cast<unsigned long>(job.bytes.size()));
     jpeg_read_header(&info, TRUE);
     if (!job.limits.Allows(info.image_width, info.image_height))
-        ErrorExit(reinterpret_cast<j_common_ptr>(&info));
+        Fail(reinterpret_cast<j_common_ptr>(&info), "too large");
     info.dct_method = JDCT_ISLOW;
     info.do_block_smoothing = FALSE;
     info.buffered_image = FALSE;
@@ -98,7 +109,7 @@ bool RunDecode(DecodeJob& job)
     const int width = static_cast<int>(info.output_width),
               height = static_cast<int>(info.output_height);
     if (!job.bitmap->SetSize(width, height, job.limits))
-        ErrorExit(reinterpret_cast<j_common_ptr>(&info));
+        Fail(reinterpret_cast<j_common_ptr>(&info), "too large");
     if (job.output == JpegOutput::Colour) {
         while (info.output_scanline < info.output_height) {
             JSAMPROW row =
@@ -167,7 +178,8 @@ std::unique_ptr<TALSGBitmap> DecodeJpeg(std::span<const uint8_t> bytes, JpegOutp
     auto bitmap = std::make_unique<TALSGBitmap>();
     std::vector<uint8_t> greyRow;
     DecodeJob job{&decoder, bytes, output, limits, bitmap.get(), &greyRow};
-    if (bytes.empty() || !RunDecode(job)) throw ImageDecodeError("JPEG: undecodable data");
+    if (bytes.empty()) throw ImageDecodeError("JPEG: undecodable data", "empty file");
+    if (!RunDecode(job)) throw ImageDecodeError("JPEG: undecodable data", decoder.errors.reason);
     return bitmap;
 }
 

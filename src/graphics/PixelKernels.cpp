@@ -2,6 +2,7 @@
 
 #include "graphics/BlendOps.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -282,6 +283,20 @@ std::string_view KernelLevelName(TKernelLevel level)
         return "avx2";
     }
     return "scalar";
+}
+
+void TScaledRows::Prepare(int count, int32_t u, int32_t du)
+{
+    const size_t n = static_cast<size_t>(std::max(count, 0));
+    column.resize(n);
+    weight.resize(n);
+    uint32_t position = static_cast<uint32_t>(u) - 0x8000u;
+    for (size_t k = 0; k < n; ++k) {
+        column[k] = static_cast<int32_t>(position) >> 16;
+        weight[k] = ((position & 0xFFFFu) >> 9) * 0x01010101u;
+        position += static_cast<uint32_t>(du);
+    }
+    keys[0] = keys[1] = INT32_MIN;
 }
 
 TSoftWipeParameters SoftWipeParameters(int progress, int softness)

@@ -51,6 +51,21 @@ struct TKernelSource
     int width = 0;
 };
 
+// Kept through one axis-aligned bilinear draw, whose rows all sample the
+// same columns: each pixel's source column and horizontal weight (made once
+// per draw), and the horizontal pass of the last two source rows used
+// (made once per source row, for every whole register of the span).
+struct TScaledRows
+{
+    std::vector<int32_t> column;  // ((u - 0x8000) >> 16) of each pixel
+    std::vector<uint32_t> weight; // its 7-bit fraction in each byte
+    std::vector<uint32_t> rows[2];
+    int32_t keys[2] = {INT32_MIN, INT32_MIN}; // source row held; INT32_MIN: none
+
+    // The tables for a span of `count` pixels from `u` stepping `du`.
+    void Prepare(int count, int32_t u, int32_t du);
+};
+
 // Everything a span kernel needs. Positions and steps are 16.16 signed.
 struct TSpanArgs
 {
@@ -72,6 +87,12 @@ struct TSpanArgs
     // ... and for the soft wipe its threshold and multiplier.
     int wipeThreshold = 0;
     int wipeScale = 1;
+    // Axis-aligned bilinear draws through scaledRows: the draw's tables
+    // (prepared for this span's count, u and du).
+    TScaledRows* scaled = nullptr;
+    // Every source pixel has alpha 255 (a hint: it changes the order in
+    // which kernels look for shortcuts, never a result).
+    bool opaqueSource = false;
 };
 
 using TSpanKernel = void (*)(const TSpanArgs&);
@@ -88,6 +109,9 @@ struct TKernelTable
 {
     TSpanKernel span[KernelGeometryCount][KernelFilterCount][KernelCompositionCount] = {};
     TSpanKernel transition[KernelGeometryCount][KernelFilterCount][KernelTransitionCount] = {};
+    // Row bilinear kernels that take TSpanArgs::scaled, by composition;
+    // null where a level has none (the row kernel is used).
+    TSpanKernel scaledRows[KernelCompositionCount] = {};
     TFillKernel fillOpaque = nullptr;
     TFillKernel fillGeneral = nullptr;
     TAlphaWipeKernel alphaWipe = nullptr;

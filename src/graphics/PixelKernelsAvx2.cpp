@@ -20,6 +20,7 @@ struct TAvx2
 {
     using R = __m256i;
     static constexpr int N = 8;
+    static constexpr bool HasMaddUbs = true;
 
     static R Zero() { return _mm256_setzero_si256(); }
     static R Set32(uint32_t x) { return _mm256_set1_epi32(static_cast<int32_t>(x)); }
@@ -28,6 +29,7 @@ struct TAvx2
     static R LoadAligned(const uint32_t* p) { return _mm256_load_si256(reinterpret_cast<const R*>(p)); }
     static void Store(uint32_t* p, R x) { _mm256_storeu_si256(reinterpret_cast<R*>(p), x); }
     static void StoreAligned(uint32_t* p, R x) { _mm256_store_si256(reinterpret_cast<R*>(p), x); }
+    static void Prefetch(uintptr_t address) { _mm_prefetch(reinterpret_cast<const char*>(address), _MM_HINT_T0); }
     static void End() { _mm256_zeroupper(); }
 
     // Unpack and pack work inside each 128-bit half, so a pack of the two
@@ -38,6 +40,12 @@ struct TAvx2
     static R LoHigh(R x) { return _mm256_unpacklo_epi8(_mm256_setzero_si256(), x); }
     static R HiHigh(R x) { return _mm256_unpackhi_epi8(_mm256_setzero_si256(), x); }
     static R MulHiU16(R a, R b) { return _mm256_mulhi_epu16(a, b); }
+    // Bytes of a and b interleaved (a first), in each 128-bit half.
+    static R UnpackLo8(R a, R b) { return _mm256_unpacklo_epi8(a, b); }
+    static R UnpackHi8(R a, R b) { return _mm256_unpackhi_epi8(a, b); }
+    // Unsigned bytes of a times signed bytes of b, pairs added (16-bit lanes).
+    static R MaddUbs(R a, R b) { return _mm256_maddubs_epi16(a, b); }
+    static R SubsU8(R a, R b) { return _mm256_subs_epu8(a, b); }
     static R Pack(R lo, R hi) { return _mm256_packus_epi16(lo, hi); }
 
     static R Add16(R a, R b) { return _mm256_add_epi16(a, b); }
@@ -62,6 +70,8 @@ struct TAvx2
 
     static bool AllZero(R x) { return _mm256_testz_si256(x, x) != 0; }
     static bool AllEqual32(R a, R b) { return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, b)) == -1; }
+    // Every bit of `bits` set in x.
+    static bool AllSet(R x, R bits) { return _mm256_testc_si256(x, bits) != 0; }
 
     // base[i] for the eight indices, by single loads (faster than the
     // gather instructions here).
@@ -120,7 +130,7 @@ struct TAvx2
         Pairs(base, i, first, second);
     }
     // The pixels at rel and rel + 1 of the 16 pixels from p (rel 0 .. 14).
-    static void Window(const uint32_t* p, R rel, R rel1, R upper, R upper1, R& first, R& second)
+    [[gnu::always_inline]] static void Window(const uint32_t* p, R rel, R rel1, R upper, R upper1, R& first, R& second)
     {
         const R a0 = Load(p), a1 = Load(p + 8);
         first = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(a0, rel), _mm256_permutevar8x32_epi32(a1, rel),
@@ -128,27 +138,81 @@ struct TAvx2
         second = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(a0, rel1),
                                     _mm256_permutevar8x32_epi32(a1, rel1), upper1);
     }
-    // The pairs of a row (p00, p01) and of the row below (p10, p11). When the
-    // eight indices lie within 16 readable pixels (scales down to about
-    // half size, mirrored too) the pairs are picked from two loads.
-    static void GatherRowPairs(const uint32_t* top, ptrdiff_t stride, int width, R index, R& p00, R& p01,
-                               R& p10, R& p11)
+    // The columns' offsets from the first of a 16-pixel window, when the
+    // eight indices (stepped evenly, so the ends are the extremes) lie
+    // within 15 readable pixels (scales down to about half size, mirrored
+    // too): the pairs are then picked from two loads per row.
+    struct TWindow
+    {
+        int32_t lo;
+        R rel, rel1, upper, upper1;
+    };
+    [[gnu::always_inline]] static bool WindowOf(int width, R index, TWindow& w)
     {
         const int32_t i0 = _mm256_cvtsi256_si32(index), i7 = _mm256_extract_epi32(index, 7);
         const int32_t lo = i0 < i7 ? i0 : i7, hi = i0 < i7 ? i7 : i0;
-        if (width > 0 && hi - lo <= 14 && lo + 15 <= width + 1) {
-            const R rel = _mm256_sub_epi32(index, _mm256_set1_epi32(lo));
-            const R rel1 = _mm256_add_epi32(rel, _mm256_set1_epi32(1));
-            const R seven = _mm256_set1_epi32(7);
-            const R upper = _mm256_cmpgt_epi32(rel, seven), upper1 = _mm256_cmpgt_epi32(rel1, seven);
-            Window(top + lo, rel, rel1, upper, upper1, p00, p01);
-            Window(top + stride + lo, rel, rel1, upper, upper1, p10, p11);
+        if (width <= 0 || hi - lo > 14 || lo + 15 > width + 1) return false;
+        const R seven = _mm256_set1_epi32(7);
+        w.lo = lo;
+        w.rel = _mm256_sub_epi32(index, _mm256_set1_epi32(lo));
+        w.rel1 = _mm256_add_epi32(w.rel, _mm256_set1_epi32(1));
+        w.upper = _mm256_cmpgt_epi32(w.rel, seven);
+        w.upper1 = _mm256_cmpgt_epi32(w.rel1, seven);
+        return true;
+    }
+    static void RowPairs(const uint32_t* row, int width, R index, R& first, R& second)
+    {
+        TWindow w;
+        if (WindowOf(width, index, w)) return Window(row + w.lo, w.rel, w.rel1, w.upper, w.upper1, first, second);
+        GatherPairs(row, index, first, second);
+    }
+    // The pairs of a row (p00, p01) and of the row below (p10, p11).
+    static void GatherRowPairs(const uint32_t* top, ptrdiff_t stride, int width, R index, R& p00, R& p01,
+                               R& p10, R& p11)
+    {
+        TWindow w;
+        if (WindowOf(width, index, w)) {
+            Window(top + w.lo, w.rel, w.rel1, w.upper, w.upper1, p00, p01);
+            Window(top + stride + w.lo, w.rel, w.rel1, w.upper, w.upper1, p10, p11);
             return;
         }
         alignas(32) int32_t i[8];
         _mm256_store_si256(reinterpret_cast<R*>(i), index);
         Pairs(top, i, p00, p01);
         Pairs(top + stride, i, p10, p11);
+    }
+    // The pairs at (column, row) and at the row below. When the eight
+    // pixels lie in at most two rows (a turned layer) and their columns in
+    // one window, the pairs are picked from the windows of three rows.
+    [[gnu::always_inline]] static void GatherQuads(const uint32_t* base, ptrdiff_t stride, int width, R column, R row, R& p00, R& p01,
+                            R& p10, R& p11)
+    {
+        const int32_t j0 = _mm256_cvtsi256_si32(row), j7 = _mm256_extract_epi32(row, 7);
+        const int32_t top = j0 < j7 ? j0 : j7, bottom = j0 < j7 ? j7 : j0;
+        TWindow w;
+        if (bottom - top <= 1 && WindowOf(width, column, w)) {
+            const uint32_t* p = base + static_cast<ptrdiff_t>(top) * stride + w.lo;
+            R a0, a1, b0, b1;
+            Window(p, w.rel, w.rel1, w.upper, w.upper1, a0, a1);
+            Window(p + stride, w.rel, w.rel1, w.upper, w.upper1, b0, b1);
+            if (bottom == top) {
+                p00 = a0, p01 = a1, p10 = b0, p11 = b1;
+                return;
+            }
+            R c0, c1;
+            Window(p + 2 * stride, w.rel, w.rel1, w.upper, w.upper1, c0, c1);
+            const R lower = _mm256_cmpeq_epi32(row, _mm256_set1_epi32(bottom));
+            p00 = _mm256_blendv_epi8(a0, b0, lower);
+            p01 = _mm256_blendv_epi8(a1, b1, lower);
+            p10 = _mm256_blendv_epi8(b0, c0, lower);
+            p11 = _mm256_blendv_epi8(b1, c1, lower);
+            return;
+        }
+        const R index = _mm256_add_epi32(column, _mm256_mullo_epi32(row, Set32(static_cast<uint32_t>(stride))));
+        alignas(32) int32_t i[8];
+        _mm256_store_si256(reinterpret_cast<R*>(i), index);
+        Pairs(base, i, p00, p01);
+        Pairs(base + stride, i, p10, p11);
     }
 };
 

@@ -18,8 +18,11 @@
 // V provides: R (register), N (pixels per register), the loads, stores,
 // 8/16/32-bit lane operations used below, Gather (one pixel per index),
 // GatherRow (the same within one row),
-// GatherPairs (pixel at index and the one after it), GatherRowPairs (the
-// same in a row and the row below) and End (leaves the vector unit clean).
+// GatherPairs (pixel at index and the one after it), RowPairs (the same
+// within one row), GatherRowPairs (the same in a row and the row below),
+// GatherQuads (the pairs at columns and rows of their own), End (leaves
+// the vector unit clean) and HasMaddUbs (whether MaddUbs, UnpackLo8,
+// UnpackHi8 and SubsU8 exist).
 #include "graphics/PixelKernels.h"
 
 #include <cstdint>
@@ -101,6 +104,13 @@ template <class V> struct TCompose
     R modulation, add, c255, alphaBits;
     R opaqueWeight; // normal blend weight of a source alpha 255 after modulation
     bool modulate, addColour;
+    // Opacity alone (multiply colour white, no add colour) on alpha-255
+    // pixels: the colour channels lose one ((c * 255) >> 8 is c - 1 for
+    // c > 0), the alpha 255 becomes the constant A (a saturated subtract of
+    // 255 - A), and the blend with weight k is (d * (128 - k) + s * k) >> 7
+    // (no intermediate leaves 0 .. 32640).
+    bool opacityOnly = false;
+    R weightPairs, opaqueLoss;
 
     explicit TCompose(const TSpanArgs& a)
         : modulation(V::Lo(V::Set32(a.modulation))), add(V::Lo(V::Set32(a.add & 0xFFFFFF))),
@@ -108,7 +118,11 @@ template <class V> struct TCompose
           modulate(a.modulation != 0xFFFFFFFFu), addColour((a.add & 0xFFFFFF) != 0)
     {
         const int alpha = modulate ? (255 * static_cast<int>(a.modulation >> 24)) >> 8 : 255;
-        opaqueWeight = V::Set16(static_cast<int16_t>((alpha + (alpha >> 7)) >> 1));
+        const int k = (alpha + (alpha >> 7)) >> 1;
+        opaqueWeight = V::Set16(static_cast<int16_t>(k));
+        opacityOnly = modulate && (a.modulation & 0xFFFFFF) == 0xFFFFFF && !addColour && k >= 1 && k <= 127;
+        weightPairs = V::Set16(static_cast<int16_t>(k << 8 | (128 - k)));
+        opaqueLoss = V::Set32(static_cast<uint32_t>(255 - alpha) << 24 | 0x010101);
     }
 
     // Steps 2 and 3 on one half; `high` holds the channels in the high
@@ -189,12 +203,21 @@ template <class V> struct TCompose
 
     // The normal blend of a register whose pixels all have alpha 255: one
     // weight for every pixel.
+    R RunOpacityOnly(R s, R d) const
+    {
+        const R m = V::SubsU8(s, opaqueLoss);
+        return V::Pack(V::template Srl16<7>(V::MaddUbs(V::UnpackLo8(d, m), weightPairs)),
+                       V::template Srl16<7>(V::MaddUbs(V::UnpackHi8(d, m), weightPairs)));
+    }
     R RunOpaqueSource(R s, R d) const
     {
+        if constexpr (V::HasMaddUbs) {
+            if (opacityOnly) return RunOpacityOnly(s, d);
+        }
         const R lo = ModulateAdd(V::Lo(s), V::LoHigh(s)), hi = ModulateAdd(V::Hi(s), V::HiHigh(s));
         return V::Pack(Lerp16<V>(V::Lo(d), lo, opaqueWeight), Lerp16<V>(V::Hi(d), hi, opaqueWeight));
     }
-    bool AllOpaque(R s) const { return V::AllEqual32(V::And(s, alphaBits), alphaBits); }
+    bool AllOpaque(R s) const { return V::AllSet(s, alphaBits); }
 
     // Whether the register holds only alpha-0 pixels (which leave the
     // destination unchanged in every blending rule).
@@ -277,6 +300,11 @@ template <class V, TKernelGeometry G, TKernelFilter F> struct TFetch
     int width;
     R u, v, stepU, stepV, strideLanes;
     R wxLo, wxHi, wyLo, wyHi; // constant weights (unscaled bilinear; wy on rows)
+    // General spans cross source rows: the first pixel of the register
+    // PrefetchAhead steps on is fetched early (its row and the two below,
+    // which a bilinear register spread over two rows reads).
+    static constexpr uint32_t PrefetchAhead = 24;
+    uint32_t aheadU = 0, aheadV = 0, aheadStepU = 0, aheadStepV = 0;
 
     TFetch(const TKernelSource& s, uint32_t u0, uint32_t v0, uint32_t du, uint32_t dv)
         : base(s.origin), stride(s.stride), width(s.width)
@@ -299,10 +327,28 @@ template <class V, TKernelGeometry G, TKernelFilter F> struct TFetch
             stepU = V::Set32(du * static_cast<uint32_t>(V::N));
             stepV = V::Set32(dv * static_cast<uint32_t>(V::N));
             strideLanes = V::Set32(static_cast<uint32_t>(s.stride));
+            aheadStepU = du * static_cast<uint32_t>(V::N);
+            aheadStepV = dv * static_cast<uint32_t>(V::N);
+            aheadU = u0 + PrefetchAhead * aheadStepU;
+            aheadV = v0 + PrefetchAhead * aheadStepV;
         }
     }
 
-    R Next()
+    void PrefetchNext()
+    {
+        // Addresses only: a prefetch past the buffer is harmless.
+        const intptr_t pixel = static_cast<intptr_t>(static_cast<int32_t>(aheadV) >> 16) * stride +
+                               (static_cast<int32_t>(aheadU) >> 16);
+        const uintptr_t at = reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(pixel) * 4;
+        const uintptr_t row = static_cast<uintptr_t>(stride) * 4;
+        V::Prefetch(at);
+        V::Prefetch(at + row);
+        V::Prefetch(at + 2 * row);
+        aheadU += aheadStepU;
+        aheadV += aheadStepV;
+    }
+
+    [[gnu::always_inline]] R Next()
     {
         if constexpr (G == TKernelGeometry::Unscaled) {
             R p;
@@ -315,7 +361,7 @@ template <class V, TKernelGeometry G, TKernelFilter F> struct TFetch
             return p;
         } else {
             R index = V::template Sra32<16>(u);
-            if constexpr (G == TKernelGeometry::General)
+            if constexpr (G == TKernelGeometry::General && F == TKernelFilter::Nearest)
                 index = V::Add32(index, V::MulLo32(V::template Sra32<16>(v), strideLanes));
             R p;
             if constexpr (F == TKernelFilter::Nearest) {
@@ -325,12 +371,12 @@ template <class V, TKernelGeometry G, TKernelFilter F> struct TFetch
                     p = V::Gather(base, index);
             } else {
                 R p00, p01, p10, p11;
-                if constexpr (G == TKernelGeometry::Row) {
+                if constexpr (G == TKernelGeometry::Row)
                     V::GatherRowPairs(base, stride, width, index, p00, p01, p10, p11);
-                } else {
-                    V::GatherPairs(base, index, p00, p01);
-                    V::GatherPairs(base + stride, index, p10, p11);
-                }
+                else
+                    V::GatherQuads(base, stride, width, V::template Sra32<16>(u), V::template Sra32<16>(v),
+                                   p00, p01, p10, p11);
+                if constexpr (G == TKernelGeometry::General) PrefetchNext();
                 const R wx = BroadcastBytes<V>(V::template Srl32<9>(V::And(u, V::Set32(0xFFFF))));
                 if constexpr (G == TKernelGeometry::General) {
                     const R wy = BroadcastBytes<V>(V::template Srl32<9>(V::And(v, V::Set32(0xFFFF))));
@@ -383,22 +429,39 @@ inline void Tail(const TSpanArgs& a, int done, uint32_t du, uint32_t dv, bool th
         a.destination[done + k] = d[k];
 }
 
-template <class V, TKernelGeometry G, TKernelFilter F, TKernelComposition C, int Op>
-void SpanKernel(const TSpanArgs& a)
+// The composition of a span whose source pixels come from `fetch` (N per
+// Next()), with the last pixels sampled one by one (filter F, steps du, dv).
+template <class V, TKernelFilter F, TKernelComposition C, int Op, class Fetch>
+void ComposeSpan(const TSpanArgs& a, Fetch& fetch, uint32_t du, uint32_t dv)
 {
     using R = typename V::R;
-    const uint32_t du = StepU<G>(a), dv = StepV<G>(a);
-    TFetch<V, G, F> fetch(a.source, static_cast<uint32_t>(a.u), static_cast<uint32_t>(a.v), du, dv);
     const TCompose<V> compose(a);
     constexpr bool blends = C == TKernelComposition::Alpha || C == TKernelComposition::General;
     constexpr bool readsDestination = blends;
     uint32_t* d = a.destination;
     const uint32_t* m = a.mask;
+    const int count = a.count;
+    // Registers of alpha 0 change nothing; registers of alpha 255 take one
+    // weight. A source known to be opaque is tested for the second first.
+    const bool opaqueFirst = C == TKernelComposition::Alpha && a.opaqueSource;
     int i = 0;
-    for (; i + V::N <= a.count; i += V::N) {
+    if constexpr (C == TKernelComposition::Alpha && V::HasMaddUbs) {
+        // An opaque layer at a constant opacity: its own loop.
+        if (opaqueFirst && compose.opacityOnly) {
+            for (; i + V::N <= count; i += V::N) {
+                const R s = fetch.Next();
+                if (compose.AllOpaque(s)) {
+                    V::Store(d + i, compose.RunOpacityOnly(s, V::Load(d + i)));
+                } else if (!compose.Clear(s)) {
+                    V::Store(d + i, compose.template Run<C, Op>(s, V::Load(d + i), nullptr));
+                }
+            }
+        }
+    }
+    for (; i + V::N <= count; i += V::N) {
         const R s = fetch.Next();
         if constexpr (blends) {
-            if (compose.Clear(s)) continue;
+            if (!opaqueFirst && compose.Clear(s)) continue;
         }
         if constexpr (C == TKernelComposition::Alpha) {
             if (compose.AllOpaque(s)) {
@@ -408,6 +471,7 @@ void SpanKernel(const TSpanArgs& a)
                     V::Store(d + i, s);
                 continue;
             }
+            if (opaqueFirst && compose.Clear(s)) continue;
         }
         const R dp = readsDestination ? V::Load(d + i) : V::Zero();
         if constexpr (C == TKernelComposition::General) {
@@ -423,6 +487,78 @@ void SpanKernel(const TSpanArgs& a)
         return compose.template Run<C, Op>(s, dp, mask);
     });
     V::End();
+}
+
+template <class V, TKernelGeometry G, TKernelFilter F, TKernelComposition C, int Op>
+void SpanKernel(const TSpanArgs& a)
+{
+    const uint32_t du = StepU<G>(a), dv = StepV<G>(a);
+    TFetch<V, G, F> fetch(a.source, static_cast<uint32_t>(a.u), static_cast<uint32_t>(a.v), du, dv);
+    ComposeSpan<V, F, C, Op>(a, fetch, du, dv);
+}
+
+// --- Axis-aligned bilinear draws through the draw's TScaledRows.
+
+// The horizontal pass of source row j for the span's whole registers.
+template <class V> void HorizontalPass(const TSpanArgs& a, const TScaledRows& t, int32_t j, uint32_t* out)
+{
+    using R = typename V::R;
+    const uint32_t* row = a.source.origin + static_cast<ptrdiff_t>(j) * a.source.stride;
+    for (int k = 0; k + V::N <= a.count; k += V::N) {
+        R first, second;
+        V::RowPairs(row, a.source.width, V::Load(reinterpret_cast<const uint32_t*>(t.column.data() + k)), first,
+                    second);
+        const R w = V::Load(t.weight.data() + k);
+        V::Store(out + k, V::Pack(Lerp16<V>(V::Lo(first), V::Lo(second), V::Lo(w)),
+                                  Lerp16<V>(V::Hi(first), V::Hi(second), V::Hi(w))));
+    }
+}
+
+// Source rows j and j + 1 after the horizontal pass, each made once while
+// the rows below use it.
+template <class V> void PassedRows(const TSpanArgs& a, TScaledRows& t, int32_t j, const uint32_t*& top,
+                                   const uint32_t*& bottom)
+{
+    const uint32_t* held[2] = {nullptr, nullptr}; // rows j and j + 1
+    for (int s = 0; s < 2; ++s)
+        for (int want = 0; want < 2; ++want)
+            if (t.keys[s] == j + want) held[want] = t.rows[s].data();
+    for (int want = 0; want < 2; ++want) {
+        if (held[want]) continue;
+        // The slot holding neither row.
+        const int s = t.keys[0] == j || t.keys[0] == j + 1 ? 1 : 0;
+        t.rows[s].resize(static_cast<size_t>(a.count));
+        t.keys[s] = j + want;
+        HorizontalPass<V>(a, t, j + want, t.rows[s].data());
+        held[want] = t.rows[s].data();
+    }
+    top = held[0];
+    bottom = held[1];
+}
+
+// N pixels per step from the two passed rows: the vertical pass.
+template <class V> struct TPassedFetch
+{
+    using R = typename V::R;
+    const uint32_t *top, *bottom;
+    R wy;
+
+    R Next()
+    {
+        const R t = V::Load(top), b = V::Load(bottom);
+        top += V::N;
+        bottom += V::N;
+        return V::Pack(Lerp16<V>(V::Lo(t), V::Lo(b), wy), Lerp16<V>(V::Hi(t), V::Hi(b), wy));
+    }
+};
+
+template <class V, TKernelComposition C, int Op> void ScaledRowKernel(const TSpanArgs& a)
+{
+    const uint32_t vv = static_cast<uint32_t>(a.v) - 0x8000u;
+    TPassedFetch<V> fetch;
+    PassedRows<V>(a, *a.scaled, static_cast<int32_t>(vv) >> 16, fetch.top, fetch.bottom);
+    fetch.wy = V::Set16(static_cast<int16_t>((vv & 0xFFFF) >> 9));
+    ComposeSpan<V, TKernelFilter::Bilinear, C, Op>(a, fetch, static_cast<uint32_t>(a.du), 0);
 }
 
 template <class V, TKernelGeometry G, TKernelFilter F, TKernelTransition X, int Op>
@@ -487,6 +623,15 @@ template <class V, TKernelGeometry G, TKernelFilter F> struct TGeneralSpan
     template <int Op> struct K
     {
         static void Run(const TSpanArgs& a) { SpanKernel<V, G, F, TKernelComposition::General, Op>(a); }
+    };
+    static void Run(const TSpanArgs& a) { ByOperator<K>(a); }
+};
+
+template <class V> struct TGeneralScaledRow
+{
+    template <int Op> struct K
+    {
+        static void Run(const TSpanArgs& a) { ScaledRowKernel<V, TKernelComposition::General, Op>(a); }
     };
     static void Run(const TSpanArgs& a) { ByOperator<K>(a); }
 };
@@ -616,6 +761,10 @@ template <class V> void InstallAll(TKernelTable& t)
     InstallCell<V, TKernelGeometry::Row, TKernelFilter::Bilinear>(t);
     InstallCell<V, TKernelGeometry::General, TKernelFilter::Nearest>(t);
     InstallCell<V, TKernelGeometry::General, TKernelFilter::Bilinear>(t);
+    t.scaledRows[0] = &TGeneralScaledRow<V>::Run;
+    t.scaledRows[1] = &ScaledRowKernel<V, TKernelComposition::Alpha, 0>;
+    t.scaledRows[2] = &ScaledRowKernel<V, TKernelComposition::Opaque, 0>;
+    t.scaledRows[3] = &ScaledRowKernel<V, TKernelComposition::Copy, 0>;
     t.fillOpaque = &FillOpaque<V>;
     t.fillGeneral = &FillGeneral<V>;
     t.alphaWipe = &AlphaWipe<V>;

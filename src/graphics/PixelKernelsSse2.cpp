@@ -17,6 +17,7 @@ struct TSse2
 {
     using R = __m128i;
     static constexpr int N = 4;
+    static constexpr bool HasMaddUbs = false;
 
     static R Zero() { return _mm_setzero_si128(); }
     static R Set32(uint32_t x) { return _mm_set1_epi32(static_cast<int32_t>(x)); }
@@ -25,6 +26,7 @@ struct TSse2
     static R LoadAligned(const uint32_t* p) { return _mm_load_si128(reinterpret_cast<const R*>(p)); }
     static void Store(uint32_t* p, R x) { _mm_storeu_si128(reinterpret_cast<R*>(p), x); }
     static void StoreAligned(uint32_t* p, R x) { _mm_store_si128(reinterpret_cast<R*>(p), x); }
+    static void Prefetch(uintptr_t address) { _mm_prefetch(reinterpret_cast<const char*>(address), _MM_HINT_T0); }
     static void End() {}
 
     static R Lo(R x) { return _mm_unpacklo_epi8(x, _mm_setzero_si128()); }
@@ -63,6 +65,8 @@ struct TSse2
 
     static bool AllZero(R x) { return _mm_movemask_epi8(_mm_cmpeq_epi32(x, _mm_setzero_si128())) == 0xFFFF; }
     static bool AllEqual32(R a, R b) { return _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xFFFF; }
+    // Every bit of `bits` set in x.
+    static bool AllSet(R x, R bits) { return AllEqual32(_mm_and_si128(x, bits), bits); }
 
     // base[index] of each lane.
     static R Gather(const uint32_t* base, R index)
@@ -89,6 +93,18 @@ struct TSse2
         alignas(16) int32_t i[4];
         _mm_store_si128(reinterpret_cast<R*>(i), index);
         Pairs(base, i, first, second);
+    }
+    static void RowPairs(const uint32_t* row, int, R index, R& first, R& second)
+    {
+        GatherPairs(row, index, first, second);
+    }
+    // The pairs at (column, row) and at the row below.
+    static void GatherQuads(const uint32_t* base, ptrdiff_t stride, int, R column, R row, R& p00, R& p01,
+                            R& p10, R& p11)
+    {
+        const R index = _mm_add_epi32(column, MulLo32(row, Set32(static_cast<uint32_t>(stride))));
+        GatherPairs(base, index, p00, p01);
+        GatherPairs(base + stride, index, p10, p11);
     }
     // The pairs of a row (p00, p01) and of the row below (p10, p11).
     static void GatherRowPairs(const uint32_t* top, ptrdiff_t stride, int, R index, R& p00, R& p01,

@@ -40,6 +40,9 @@ public:
     // A file argument through the path resolver (notification and reporting
     // on); the name to load.
     virtual std::string ResolveFile(std::string_view name) = 0;
+    // A text argument used as written; one in braces is the text between
+    // them, or (with the script reader's brace blocks off) an expression.
+    virtual std::string LiteralText(std::string_view argument) { return std::string(argument); }
     // The interpreter's input mask and the pointer in game pixels.
     virtual uint32_t InputMask() const = 0;
     virtual void MousePosition(int& x, int& y) const = 0;

@@ -89,4 +89,10 @@ TZanObjectDataImage::TZanObjectDataImage(std::string name, uint8_t kind, uint8_t
 {
 }
 
+TZanObjectDataImage::TZanObjectDataImage(std::string name, uint8_t kind, uint8_t group,
+                                         std::unique_ptr<TImageLib> element)
+    : TZanObjectDataVisual(std::move(name), kind, group), element_(std::move(element))
+{
+}
+
 } // namespace tsukimi

@@ -34,13 +34,16 @@ public:
 };
 
 // "img", "simg", "msg", "btn", "sbtn", "bar": the record owns its element.
-// Message windows and buttons hold a plain element until their own
-// element classes take its place.
+// Buttons hold a plain element until their own element class takes its
+// place.
 class TZanObjectDataImage : public TZanObjectDataVisual
 {
 public:
     TZanObjectDataImage(std::string name, uint8_t kind, uint8_t group,
                         const TImageLibContext& context);
+    // With an element of a derived kind (message windows).
+    TZanObjectDataImage(std::string name, uint8_t kind, uint8_t group,
+                        std::unique_ptr<TImageLib> element);
     TImageLib& Element() override { return *element_; }
     // Exchanges the elements of two records; names and kinds stay.
     void SwapElement(TZanObjectDataImage& other) { element_.swap(other.element_); }

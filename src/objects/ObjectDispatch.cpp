@@ -1,6 +1,10 @@
 #include "objects/ObjectDispatch.h"
 
+#include "objects/CameraCommands.h"
 #include "objects/CommonVisualCommands.h"
+#include "objects/EffectCommands.h"
+#include "objects/MessageCommands.h"
+#include "objects/ObjectDataMessage.h"
 #include "objects/ObjectDataServices.h"
 #include "objects/ObjectDataVisual.h"
 #include "objects/ObjectKinds.h"
@@ -45,18 +49,25 @@ bool RunObjectCommand(const TObjectCommandSite& site, TZanObjectDataCustom& obje
                       const TCommandTokens& tokens)
 {
     switch (object.Kind()) {
+    case kinds::Msg:
+        return VisualChain(site, object, code, tokens) ||
+               RunMessageCommand(site.context, static_cast<TZanObjectDataMessage&>(object).Window(),
+                                 code, tokens);
     case kinds::Img:
     case kinds::SImg:
-    case kinds::Msg:
     case kinds::Btn:
     case kinds::SBtn:
     case kinds::Csr:
     case kinds::SCsr:
-        // Message and button commands follow the common ones once those
-        // elements exist.
+        // Button commands follow the common ones once buttons exist.
         return VisualChain(site, object, code, tokens);
     case kinds::Path:
         return RunPathCommand(site.context, site.owner.Path(), code, tokens);
+    case kinds::Cam:
+        return RunCameraCommand(site.context, site.owner.Camera(), site.screen.width, site.screen.height,
+                                code, tokens);
+    case kinds::Eff:
+        return RunEffectCommand(site.context, site.owner, code, tokens);
     case kinds::SKey:
         return RunSystemKeyCommand(site.context, site.owner, code, tokens);
     case kinds::SLog:

@@ -2,8 +2,10 @@
 // What an object manager hands the objects it builds, and the interpreter
 // it belongs to.
 #include "scene/ImageLib.h"
+#include "scene/MessageServices.h"
 
 #include <functional>
+#include <string_view>
 
 namespace tsukimi {
 
@@ -23,6 +25,13 @@ struct TObjectEnvironment
     // What new image elements load through (their channel counts are
     // taken from the two above).
     TImageLibContext images;
+    // What message windows type with: the font table, the backlog and the
+    // sound services (the manager supplies the host).
+    TMessageServices message;
+    // The player's text speed and auto mode times, read when used.
+    std::function<TMessageSettings()> messageSettings;
+    // A speaking character's voice volume 0..256, below 0 when switched off.
+    std::function<int(std::string_view character)> characterVoiceVolume;
 };
 
 } // namespace tsukimi

@@ -41,6 +41,12 @@ std::string TScriptCommandContext::ResolveFile(std::string_view name)
     return resolved.empty() ? std::string(name) : resolved;
 }
 
+std::string TScriptCommandContext::LiteralText(std::string_view argument)
+{
+    if (argument.empty() || argument.front() != '{') return std::string(argument);
+    return script_.Calculation().TextArgument(argument, script_.Level(), true);
+}
+
 uint32_t TScriptCommandContext::InputMask() const
 {
     return script_.InputMask;

@@ -21,6 +21,7 @@ public:
     void SetResultStr(int index, std::string_view value) override;
     void Report(std::string_view message) override;
     std::string ResolveFile(std::string_view name) override;
+    std::string LiteralText(std::string_view argument) override;
     uint32_t InputMask() const override;
     void MousePosition(int& x, int& y) const override;
 

@@ -1,10 +1,13 @@
 #include "objects/ZanObjectManager.h"
 
 #include "data/TextHelpers.h"
+#include "objects/MessageObjectHost.h"
+#include "objects/ObjectDataMessage.h"
 #include "objects/ObjectDataServices.h"
 #include "objects/ObjectDataVisual.h"
 #include "objects/ObjectDispatch.h"
 #include "objects/ObjectKinds.h"
+#include "objects/PrioritySort.h"
 #include "objects/ScriptCommandContext.h"
 #include "script/ZanScript.h"
 
@@ -19,11 +22,54 @@ namespace {
 // Far off screen: where objects below an exclusive one see the mouse.
 constexpr double OffScreen = 65536;
 constexpr int NoScore = 65536;
+// The turn of a view starts right after the compositor's background fill
+// (priority -65530, drawn first among its equals by the lowest depth) and
+// ends before the first screen-fixed cell.
+constexpr double BackgroundPriority = -65530;
+constexpr double FixedPriority = 1000;
+constexpr double BelowEveryDepth = -1e9, AboveEveryDepth = 1e9;
+
+// The record class BuildObject makes for a kind.
+enum class TRecordClass : uint8_t { Image, Message, Cursor, Sound, List, Service };
+
+TRecordClass RecordClassOf(uint8_t kind)
+{
+    switch (kind) {
+    case kinds::Msg:
+        return TRecordClass::Message;
+    case kinds::Img:
+    case kinds::SImg:
+    case kinds::Btn:
+    case kinds::SBtn:
+    case kinds::Bar:
+        return TRecordClass::Image;
+    case kinds::Csr:
+    case kinds::SCsr:
+        return TRecordClass::Cursor;
+    case kinds::Snd:
+    case kinds::DSnd:
+        return TRecordClass::Sound;
+    case kinds::List:
+        return TRecordClass::List;
+    default:
+        return TRecordClass::Service;
+    }
+}
+
+const TObjectKindInfo* KindNamed(std::string_view kindName)
+{
+    const std::string lower = LowerText(kindName);
+    const TObjectKindInfo* kind = FindUserKind(lower);
+    // Classes of script object DLLs would be tried here.
+    return kind ? kind : FindBuiltInKind(lower);
+}
 
 } // namespace
 
-TZanObjectManager::TZanObjectManager(TObjectEnvironment environment) : env_(std::move(environment))
+TZanObjectManager::TZanObjectManager(TObjectEnvironment environment)
+    : env_(std::move(environment)), messageHost_(std::make_unique<TMessageObjectHost>(env_))
 {
+    env_.message.host = messageHost_.get();
 }
 
 TZanObjectManager::~TZanObjectManager() = default;
@@ -44,32 +90,25 @@ TZanObjectDataCustom* TZanObjectManager::Item(int index) const
 std::unique_ptr<TZanObjectDataCustom> TZanObjectManager::BuildObject(std::string_view kindName,
                                                                      std::string_view name)
 {
-    const std::string lower = LowerText(kindName);
-    const TObjectKindInfo* kind = FindUserKind(lower);
-    // Classes of script object DLLs would be tried here.
-    if (!kind) kind = FindBuiltInKind(lower);
+    const TObjectKindInfo* kind = KindNamed(kindName);
     if (!kind) return nullptr;
     std::string objectName(name);
     const uint8_t number = kind->number, group = kind->group;
-    switch (number) {
-    case kinds::Img:
-    case kinds::SImg:
-    case kinds::Msg:
-    case kinds::Btn:
-    case kinds::SBtn:
-    case kinds::Bar:
+    switch (RecordClassOf(number)) {
+    case TRecordClass::Message:
+        return std::make_unique<TZanObjectDataMessage>(std::move(objectName), number, group,
+                                                       ElementContext(), env_.message);
+    case TRecordClass::Image:
         return std::make_unique<TZanObjectDataImage>(std::move(objectName), number, group,
                                                      ElementContext());
-    case kinds::Csr:
-    case kinds::SCsr:
+    case TRecordClass::Cursor:
         if (!env_.owner) return nullptr;
         return std::make_unique<TZanObjectDataCursor>(
             std::move(objectName), number, group,
             env_.owner->CursorLayer(number == kinds::Csr ? 0 : 1));
-    case kinds::Snd:
-    case kinds::DSnd:
+    case TRecordClass::Sound:
         return std::make_unique<TZanObjectDataSound>(std::move(objectName), number, group);
-    case kinds::List:
+    case TRecordClass::List:
         return std::make_unique<TZanObjectDataStringList>(std::move(objectName), number, group);
     default:
         return std::make_unique<TZanObjectDataService>(std::move(objectName), number, group);
@@ -90,8 +129,15 @@ TImageLibContext TZanObjectManager::ElementContext() const
 
 bool TZanObjectManager::AddObject(std::unique_ptr<TZanObjectDataCustom> object)
 {
-    if (!object || IndexOfName(object->Key(), false) >= 0) return false;
-    objects_.push_back(std::move(object));
+    if (!object) return false;
+    const auto [entry, added] = byKey_.try_emplace(object->Key(), object.get());
+    if (!added) return false;
+    try {
+        objects_.push_back(std::move(object));
+    } catch (...) {
+        byKey_.erase(entry);
+        throw;
+    }
     sortNeeded_ = true;
     return true;
 }
@@ -100,7 +146,7 @@ bool TZanObjectManager::RemoveObject(std::string_view name)
 {
     const int index = IndexOfName(name, true);
     if (index < 0) return false;
-    names_.Clear();
+    byKey_.erase(objects_[static_cast<size_t>(index)]->Key());
     objects_.erase(objects_.begin() + index);
     sortNeeded_ = true;
     return true;
@@ -108,8 +154,8 @@ bool TZanObjectManager::RemoveObject(std::string_view name)
 
 void TZanObjectManager::Clear()
 {
+    byKey_.clear();
     objects_.clear();
-    names_.Clear();
     onAxis_ = DefaultOnAxisWeight;
     offAxis_ = DefaultOffAxisWeight;
     view_ = TObjectView{};
@@ -120,24 +166,20 @@ void TZanObjectManager::Clear()
 
 int TZanObjectManager::IndexOfName(std::string_view name, bool lowerCase)
 {
-    const std::string key = lowerCase ? LowerText(name) : std::string(name);
-    const uint32_t hash = TZanObjectDataCustom::KeyHash(key);
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        const TZanObjectDataCustom& object = *objects_[i];
-        if (object.Hash() != hash || object.Key() != key) continue;
-        names_.Put(key, static_cast<int64_t>(i), true);
-        return static_cast<int>(i);
+    const TZanObjectDataCustom* object = FindObject(name, lowerCase);
+    if (!object) return -1;
+    // Objects mostly go from the end of the list (arrays shrink from their
+    // last element, newer variables go first): look there first.
+    for (size_t i = objects_.size(); i-- > 0;) {
+        if (objects_[i].get() == object) return static_cast<int>(i);
     }
     return -1;
 }
 
 TZanObjectDataCustom* TZanObjectManager::FindObject(std::string_view name, bool lowerCase)
 {
-    const std::string key = lowerCase ? LowerText(name) : std::string(name);
-    const int64_t cached = names_.Get(key, -1);
-    if (cached >= 0 && cached < Count() && objects_[static_cast<size_t>(cached)]->Key() == key)
-        return objects_[static_cast<size_t>(cached)].get();
-    return Item(IndexOfName(key, false));
+    const auto found = lowerCase ? byKey_.find(LowerText(name)) : byKey_.find(name);
+    return found == byKey_.end() ? nullptr : found->second;
 }
 
 // --- Settings -------------------------------------------------------------------
@@ -165,16 +207,7 @@ const std::vector<int>& TZanObjectManager::SortByPriority()
         order_[i] = static_cast<int>(i);
         priorities_[i] = objects_[i]->Priority();
     }
-    // A selection sort from the back: among equal priorities the last one
-    // is taken first, which gives the walk order the scripts rely on.
-    for (size_t i = 0; i + 1 < n; ++i) {
-        size_t candidate = n - 1;
-        for (size_t p = n - 1; p-- > i;) {
-            if (priorities_[p] > priorities_[candidate]) candidate = p;
-        }
-        std::swap(order_[i], order_[candidate]);
-        std::swap(priorities_[i], priorities_[candidate]);
-    }
+    SortFromTheBack(order_, priorities_);
     sortNeeded_ = false;
     return order_;
 }
@@ -192,20 +225,37 @@ void TZanObjectManager::UpdateObjects(const TObjectUpdateParams& params, uint32_
 }
 
 void TZanObjectManager::DrawObjects(TARGB8888CellDraw& draw, uint32_t drawMask, uint32_t groupMask,
-                                    bool drawFixed)
+                                    bool drawFixed, const TCameraView* view)
 {
+    const TObjectView seen =
+        view ? TObjectView{static_cast<float>(view->x), static_cast<float>(view->y),
+                           static_cast<float>(view->zoomX), static_cast<float>(view->zoomY),
+                           static_cast<float>(view->angle)}
+             : view_;
+    // The elements place themselves by the view's offset and zooms; its
+    // angle turns everything between the background and the screen-fixed
+    // layers the other way round from the hit test's turn, so that a pixel
+    // belongs to the object found under it.
+    const bool turned = seen.angle != 0;
+    if (turned) {
+        TCellTransform turn;
+        turn.rotation = -seen.angle;
+        draw.PushTransform(turn, BelowEveryDepth, BackgroundPriority);
+    }
     for (size_t i = 0; i < objects_.size(); ++i) {
         TZanObjectDataCustom& object = *objects_[i];
         if (!object.InMask(groupMask)) continue;
         if (object.Priority() < 1000) {
-            object.SetView(view_);
+            object.SetView(seen);
             object.Draw(draw, drawMask);
+            object.SetView(view_);
         } else if (drawFixed) {
             object.SetView(TObjectView{});
             object.Draw(draw, drawMask);
             object.SetView(view_);
         }
     }
+    if (turned) draw.PopTransform(AboveEveryDepth, FixedPriority);
 }
 
 void TZanObjectManager::ObjectPoint(TZanObjectDataCustom& object, int x, int y, double& ox,
@@ -487,7 +537,12 @@ void TZanObjectManager::Update(uint32_t elapsed)
 {
     if (!env_.owner) return;
     TZanScript& owner = *env_.owner;
+    TCamera& camera = owner.Camera();
+    camera.UpdateCamera(elapsed);
     owner.UpdateCursorLayers(elapsed);
+    const TCameraView view = camera.Current();
+    SetViewTransform(static_cast<float>(view.x), static_cast<float>(view.y), static_cast<float>(view.zoomX),
+                     static_cast<float>(view.zoomY), static_cast<float>(view.angle));
     const uint32_t groups =
         (owner.PlayModeValue == 1 ? group_masks::UpdateView : group_masks::Update) &
         owner.Block().UpdateGroupMask;
@@ -532,6 +587,21 @@ bool TZanObjectManager::OfferClick(int x, int y, int /*kind*/)
         return true;
     }
     return false;
+}
+
+int TZanObjectManager::MessageWaitState() const
+{
+    int state = 0;
+    for (const auto& object : objects_) {
+        if (object->Kind() != kinds::Msg) continue;
+        state = std::max<int>(state, static_cast<const TZanObjectDataMessage&>(*object).Window().State());
+    }
+    return state;
+}
+
+void TZanObjectManager::ClickMessages(int x, int y)
+{
+    FindClicked(0xFFFFFFFF, group_masks::ClickMessages, 2, x, y);
 }
 
 bool TZanObjectManager::Navigate(int action, int x, int y, int& outX, int& outY)
@@ -585,6 +655,30 @@ void TZanObjectManager::SaveObject(TMemoryStream& stream, std::string_view kindN
     // A missing object still writes its kind's block, so that the objects
     // after it read back from their own places.
     if (auto stand = BuildObject(kindName, elementName)) stand->SaveToStream(stream);
+}
+
+// What BuildObject allocates for one object of the kind, with the list and
+// index entries that keep it: the record, and for the visual kinds the
+// element with its animation.
+uint64_t TZanObjectManager::ObjectBytes(std::string_view kindName) const
+{
+    constexpr uint64_t Bookkeeping = 128;
+    const TObjectKindInfo* kind = KindNamed(kindName);
+    if (!kind) return Bookkeeping;
+    switch (RecordClassOf(kind->number)) {
+    case TRecordClass::Image:
+        return sizeof(TZanObjectDataImage) + sizeof(TImageLib) + sizeof(TAnimationBMP) + Bookkeeping;
+    case TRecordClass::Message:
+        return sizeof(TZanObjectDataMessage) + sizeof(TMessageLib) + sizeof(TAnimationBMP) + Bookkeeping;
+    case TRecordClass::Cursor:
+        return sizeof(TZanObjectDataCursor) + Bookkeeping;
+    case TRecordClass::Sound:
+        return sizeof(TZanObjectDataSound) + Bookkeeping;
+    case TRecordClass::List:
+        return sizeof(TZanObjectDataStringList) + Bookkeeping;
+    default:
+        return sizeof(TZanObjectDataService) + Bookkeeping;
+    }
 }
 
 void TZanObjectManager::LoadObject(TMemoryStream& stream, std::string_view kindName,

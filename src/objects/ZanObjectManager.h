@@ -1,10 +1,9 @@
 #pragma once
 // The objects of one interpreter: one list in creation order, found by name
-// through a small cache, ordered by priority for the mouse passes, and
+// through an index beside it, ordered by priority for the mouse passes, and
 // walked by the per-frame passes (update, draw, mouse, click search,
 // keyboard navigation). Objects come and go only through the variable
 // stores' callbacks.
-#include "data/StringCache.h"
 #include "objects/ObjectEnvironment.h"
 #include "objects/ZanObjectDataCustom.h"
 #include "script/ScriptObjects.h"
@@ -13,10 +12,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tsukimi {
 
+class TMessageObjectHost;
 class TZanScript;
 
 // Pass group masks.
@@ -42,7 +43,6 @@ struct TNavigationPoint
 class TZanObjectManager final : public TScriptObjects, public TObjectCallbacks
 {
 public:
-    static constexpr size_t NameCacheSize = 32;
     static constexpr int DefaultOnAxisWeight = 1;
     static constexpr int DefaultOffAxisWeight = 10;
 
@@ -76,11 +76,15 @@ public:
     int OffAxisWeight() const { return offAxis_; }
 
     // --- The passes.
-    // The sorted order: list indices by descending priority.
+    // The sorted order: list indices by descending priority, in the order a
+    // selection sort from the back gives (among equal priorities the last
+    // one first, then the others in list order).
     const std::vector<int>& SortByPriority();
     void UpdateObjects(const TObjectUpdateParams& params, uint32_t groupMask);
+    // A turned view turns the cells below priority 1000 about the screen
+    // centre with one transform-stack entry.
     void DrawObjects(TARGB8888CellDraw& draw, uint32_t drawMask, uint32_t groupMask,
-                     bool drawFixed) override;
+                     bool drawFixed, const TCameraView* view) override;
     void MouseObjects(uint32_t inputMask, uint32_t buttons, uint32_t groupMask, int x, int y);
     TZanObjectDataCustom* FindClicked(uint32_t inputMask, uint32_t groupMask, uint8_t requiredGroup,
                                       int x, int y);
@@ -110,6 +114,8 @@ public:
     int SoundChannelCount() const override { return env_.streamChannels; }
     bool Navigate(int action, int x, int y, int& outX, int& outY) override;
     std::vector<std::string> DescribeAll() const override;
+    int MessageWaitState() const override;
+    void ClickMessages(int x, int y) override;
 
     // --- TObjectCallbacks.
     bool CreateObject(std::string_view kindName, std::string_view arrayName,
@@ -120,6 +126,7 @@ public:
                     std::string_view elementName) override;
     void LoadObject(TMemoryStream& stream, std::string_view kindName, std::string_view arrayName,
                     std::string_view elementName) override;
+    uint64_t ObjectBytes(std::string_view kindName) const override;
 
 private:
     TImageLibContext ElementContext() const;
@@ -129,9 +136,17 @@ private:
     bool Waiting() const;
     uint32_t Buttons() const;
 
+    struct KeyHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+
     TObjectEnvironment env_;
+    std::unique_ptr<TMessageObjectHost> messageHost_;
     TObjectView view_;
-    TStringCache names_{NameCacheSize};
+    // Key -> object, for every object of the list.
+    std::unordered_map<std::string, TZanObjectDataCustom*, KeyHash, std::equal_to<>> byKey_;
     int onAxis_ = DefaultOnAxisWeight;
     int offAxis_ = DefaultOffAxisWeight;
     std::vector<int> order_;

@@ -44,6 +44,10 @@ public:
     virtual bool Replace(std::string_view name, std::span<const uint8_t> bytes) = 0;
     // Entry names (engine form, no folder) of a folder; empty if none.
     virtual std::vector<std::string> List(std::string_view folder) = 0;
+    // Deletes the temporary files that Replace left in `folder` when its
+    // process was killed mid-write (only those whose process is gone; no
+    // other file). The number deleted.
+    virtual int RemoveStaleTemporaries(std::string_view /*folder*/) { return 0; }
     // Native path of the game folder itself.
     virtual std::string RootPath() const = 0;
     // Whether files can be made in the game folder itself.

@@ -1,17 +1,17 @@
 #include "platform/FreeTypeOverlayText.h"
+#include "platform/FontMatch.h"
 
 #include "platform/TextCodec.h"
 
 #include <fontconfig/fontconfig.h>
 
 namespace tsukimi::platform {
-namespace {
 
-// Best match for `family` (any family when empty) that covers Japanese.
-std::string MatchFont(FcConfig* config, const std::string& family, int* faceIndex)
+FaceMatch MatchJapaneseFace(FcConfig* config, const std::string& family)
 {
+    FaceMatch found;
     FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr) return {};
+    if (pattern == nullptr) return found;
     if (!family.empty())
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
@@ -20,25 +20,22 @@ std::string MatchFont(FcConfig* config, const std::string& family, int* faceInde
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
-    if (match == nullptr) return {};
+    if (match == nullptr) return found;
 
-    std::string file;
-    FcChar8* path = nullptr;
+    FcChar8* value = nullptr;
     FcLangSet* languages = nullptr;
-    int index = 0;
     const bool japanese =
         FcPatternGetLangSet(match, FC_LANG, 0, &languages) == FcResultMatch &&
         FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual;
-    if (japanese && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
-        file = reinterpret_cast<const char*>(path);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+    if (japanese && FcPatternGetString(match, FC_FILE, 0, &value) == FcResultMatch) {
+        found.path = reinterpret_cast<const char*>(value);
+        if (FcPatternGetString(match, FC_FAMILY, 0, &value) == FcResultMatch && value)
+            found.family = reinterpret_cast<const char*>(value);
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &found.index) != FcResultMatch) found.index = 0;
     }
     FcPatternDestroy(match);
-    *faceIndex = index;
-    return file;
+    return found;
 }
-
-} // namespace
 
 std::string FindJapaneseFont(const std::string& familyUtf8, int* faceIndex)
 {
@@ -47,10 +44,11 @@ std::string FindJapaneseFont(const std::string& familyUtf8, int* faceIndex)
     // the library's process-wide one.
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (config == nullptr) return {};
-    std::string file = MatchFont(config, familyUtf8, faceIndex);
-    if (file.empty() && !familyUtf8.empty()) file = MatchFont(config, {}, faceIndex);
+    FaceMatch match = MatchJapaneseFace(config, familyUtf8);
+    if (match.path.empty() && !familyUtf8.empty()) match = MatchJapaneseFace(config, {});
     FcConfigDestroy(config);
-    return file;
+    *faceIndex = match.index;
+    return match.path;
 }
 
 std::unique_ptr<OverlayText> CreateOverlayText(std::string_view family)

@@ -14,29 +14,6 @@ constexpr size_t kMaxCachedBytes = size_t{8} << 20;
 // A line longer than this is cut; it could never fit a frame anyway.
 constexpr size_t kMaxCharacters = 4096;
 
-std::vector<uint32_t> CodePoints(std::string_view utf8)
-{
-    std::vector<uint32_t> out;
-    size_t i = 0;
-    while (i < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        uint32_t c = length == 1 ? lead : lead & (0x7F >> length);
-        if (lead >= 0x80 && lead < 0xC0) length = 1, c = 0xFFFD;
-        for (size_t k = 1; k < length; ++k) {
-            if (i + k >= utf8.size()) {
-                c = 0xFFFD;
-                length = k;
-                break;
-            }
-            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        }
-        out.push_back(c);
-        i += length;
-    }
-    return out;
-}
-
 uint32_t Blend(uint32_t under, uint32_t over, unsigned alpha)
 {
     uint32_t result = 0;
@@ -129,7 +106,7 @@ int FreeTypeOverlayText::Draw(MutableFrame frame, int x, int y, std::string_view
         return width;
     }
 
-    std::vector<uint32_t> text = CodePoints(SjisToUtf8(sjis));
+    std::vector<uint32_t> text = Utf8CodePoints(SjisToUtf8(sjis));
     if (text.size() > kMaxCharacters) text.resize(kMaxCharacters);
     int width = 0;
     for (const uint32_t c : text)

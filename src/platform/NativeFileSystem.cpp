@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,6 +107,35 @@ private:
     int fd_;
     uint64_t size_;
 };
+
+constexpr std::string_view TemporaryPrefix = ".tsukimi-";
+constexpr std::string_view TemporarySuffix = ".tmp";
+
+// The process of a temporary file of Replace (".tsukimi-PID-N.tmp"), or
+// nothing for any other name.
+std::optional<pid_t> TemporaryOwner(std::string_view leaf)
+{
+    if (!leaf.starts_with(TemporaryPrefix) || !leaf.ends_with(TemporarySuffix)) return std::nullopt;
+    leaf.remove_prefix(TemporaryPrefix.size());
+    leaf.remove_suffix(TemporarySuffix.size());
+    const size_t dash = leaf.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == leaf.size()) return std::nullopt;
+    const auto digits = [](std::string_view text) {
+        return text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (!digits(leaf.substr(0, dash)) || !digits(leaf.substr(dash + 1))) return std::nullopt;
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(leaf.data(), leaf.data() + dash, pid);
+    if (error != std::errc() || pid <= 0) return std::nullopt;
+    return pid;
+}
+
+// A process the signal check does not find is gone; one it may not signal
+// still runs under another user.
+bool ProcessExists(pid_t pid)
+{
+    return kill(pid, 0) == 0 || errno == EPERM;
+}
 
 } // namespace
 
@@ -261,8 +292,8 @@ bool NativeFileSystem::Append(std::string_view name, std::span<const uint8_t> by
 
 std::string NativeFileSystem::TemporaryName()
 {
-    return ".tsukimi-" + std::to_string(getpid()) + "-" + std::to_string(++temporaryCounter_) +
-           ".tmp";
+    return std::string(TemporaryPrefix) + std::to_string(getpid()) + "-" +
+           std::to_string(++temporaryCounter_) + std::string(TemporarySuffix);
 }
 
 bool NativeFileSystem::Replace(std::string_view name, std::span<const uint8_t> bytes)
@@ -307,6 +338,24 @@ std::vector<std::string> NativeFileSystem::List(std::string_view folder)
     for (const std::string& native : cache_.Names(*path))
         names.push_back(Utf8ToSjis(native));
     return names;
+}
+
+int NativeFileSystem::RemoveStaleTemporaries(std::string_view folder)
+{
+    const std::optional<std::string> path = Resolve(folder);
+    if (!path || !IsDirectory(*path)) return 0;
+    int removed = 0;
+    for (const std::string& leaf : cache_.Names(*path)) {
+        const std::optional<pid_t> owner = TemporaryOwner(leaf);
+        // This process's own files may be in the middle of a write.
+        if (!owner || *owner == getpid() || ProcessExists(*owner)) continue;
+        const std::string file = *path + "/" + leaf;
+        struct stat info = {};
+        if (lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (unlink(file.c_str()) == 0) ++removed;
+    }
+    if (removed > 0) cache_.Invalidate(*path);
+    return removed;
 }
 
 bool NativeFileSystem::RootWritable()

@@ -23,6 +23,7 @@ public:
     bool Append(std::string_view name, std::span<const uint8_t> bytes) override;
     bool Replace(std::string_view name, std::span<const uint8_t> bytes) override;
     std::vector<std::string> List(std::string_view folder) override;
+    int RemoveStaleTemporaries(std::string_view folder) override;
     std::string RootPath() const override { return root_; }
     bool RootWritable() override;
 

@@ -19,6 +19,7 @@ Platform& Platform::operator=(Platform&& other) noexcept
 {
     if (this == &other) return *this;
     // The presenter and dialogs lean on the window: release in reverse order.
+    fonts.reset();
     audio.reset();
     overlayText.reset();
     files.reset();
@@ -32,6 +33,7 @@ Platform& Platform::operator=(Platform&& other) noexcept
     dialogs = std::move(other.dialogs);
     files = std::move(other.files);
     overlayText = std::move(other.overlayText);
+    fonts = std::move(other.fonts);
     headless = other.headless;
     audio = std::move(other.audio);
     return *this;
@@ -51,6 +53,7 @@ std::unique_ptr<Platform> CreateRealPlatform(const std::string& gameFolder, std:
     platform->window = std::move(window);
     platform->files = std::make_unique<PlayerFileSystem>(CreateNativeFileSystem(gameFolder));
     platform->overlayText = CreateOverlayText(kOverlayFamily);
+    platform->fonts = CreateSystemFonts();
     platform->headless = false;
     return platform;
 }
@@ -66,6 +69,7 @@ std::unique_ptr<Platform> CreateHeadlessPlatform(const std::string& gameFolder, 
     platform->dialogs = std::make_unique<HeadlessDialogs>();
     platform->files = std::make_unique<PlayerFileSystem>(CreateNativeFileSystem(gameFolder));
     platform->overlayText = CreateOverlayText(kOverlayFamily);
+    platform->fonts = CreateSystemFonts();
     platform->headless = true;
     return platform;
 }

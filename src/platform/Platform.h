@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
+#include "platform/Fonts.h"
 #include "platform/OverlayText.h"
 #include "platform/Presenter.h"
 #include "platform/Window.h"
@@ -22,6 +23,8 @@ struct Platform
     std::unique_ptr<Dialogs> dialogs;
     std::unique_ptr<FileSystem> files;
     std::unique_ptr<OverlayText> overlayText;
+    // The installed faces; headless runs draw with the same ones.
+    std::unique_ptr<Fonts> fonts;
     bool headless = false;
     // The sound output: the recording device in headless runs; opened at
     // boot in windowed runs. Released first.

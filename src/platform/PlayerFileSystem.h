@@ -27,6 +27,11 @@ public:
     std::string RootPath() const override { return game_->RootPath(); }
     bool RootWritable() override { return game_->RootWritable(); }
     bool RedirectWrites(const std::string& folder) override;
+    // Where Replace makes its temporary files.
+    int RemoveStaleTemporaries(std::string_view folder) override
+    {
+        return Writes().RemoveStaleTemporaries(folder);
+    }
 
 private:
     FileSystem& Writes() { return player_ ? *player_ : *game_; }

@@ -105,6 +105,40 @@ std::string Utf8ToSjis(std::string_view utf8)
     });
 }
 
+std::vector<uint32_t> Utf8CodePoints(std::string_view utf8)
+{
+    std::vector<uint32_t> out;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        uint32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        if (lead >= 0x80 && lead < 0xC0) length = 1, c = 0xFFFD;
+        for (size_t k = 1; k < length; ++k) {
+            if (i + k >= utf8.size()) {
+                c = 0xFFFD;
+                length = k;
+                break;
+            }
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        }
+        out.push_back(c);
+        i += length;
+    }
+    return out;
+}
+
+uint32_t SjisCharToUnicode(uint32_t code)
+{
+    char bytes[2];
+    size_t length = 0;
+    if (code > 0xFF) bytes[length++] = static_cast<char>((code >> 8) & 0xFF);
+    bytes[length++] = static_cast<char>(code & 0xFF);
+    const std::vector<uint32_t> points = Utf8CodePoints(SjisToUtf8(std::string_view(bytes, length)));
+    if (points.size() != 1 || points[0] == 0xFFFD) return 0;
+    return points[0];
+}
+
 std::optional<std::string> Utf8ToSjisExact(std::string_view utf8, size_t* badOffset)
 {
     thread_local Converter converter("CP932", "UTF-8");

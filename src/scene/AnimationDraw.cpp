@@ -16,6 +16,7 @@ void DrawAnimation(TAnimationBMP& animation, TARGB8888CellDraw& draw,
     target.showHitAreas = state.showHitAreas;
     target.showMaskShapes = state.showMaskShapes;
     target.messageAlpha = animation.Context().messageAlpha;
+    if (state.messageSurfaceEnabled) target.messageSurface = state.messageSurface;
     TDrawPassLevel level;
     level.params = params;
     level.links = state.links;
@@ -105,8 +106,7 @@ void SetImageEffect(TAnimationBMP& animation, int slot, std::string_view effect)
 {
     if (slot < 0) return;
     TABMPImageData10* data = animation.Images().At(static_cast<size_t>(slot));
-    if (!data || data->effect == effect) return;
-    data->effect = std::string(effect);
+    if (data) data->SetEffect(effect);
 }
 
 } // namespace tsukimi

@@ -77,8 +77,7 @@ void SetShowHitAreas(TAnimationBMP& animation, bool show);
 void SetShowMaskShapes(TAnimationBMP& animation, bool show);
 
 // Sets the effect string of image data `slot` when it differs from the
-// current one. The image filters are not available yet: drawing uses the
-// decoded image whatever the string.
+// current one; drawing then uses the filtered copy of its image.
 void SetImageEffect(TAnimationBMP& animation, int slot, std::string_view effect);
 
 } // namespace tsukimi

@@ -144,7 +144,9 @@ TAnimationDrawPass::TImages TAnimationDrawPass::Resolve(const TAnimationBMP& ani
                                                         TLayerState& s) const
 {
     const TAnimationDrawState& state = animation.DrawState();
-    const bool surface = state.messageSurfaceEnabled;
+    const bool surface = state.messageSurfaceEnabled || target_.messageSurface;
+    const TARGB8888* surfaceImage =
+        state.messageSurfaceEnabled ? state.messageSurface : target_.messageSurface;
     auto entry = [&](int index) -> const TABMPImageData10* {
         const TABMPImageData10* data = animation.Images().At(static_cast<size_t>(index));
         if (!data) return nullptr;
@@ -155,15 +157,15 @@ TAnimationDrawPass::TImages TAnimationDrawPass::Resolve(const TAnimationBMP& ani
     };
     auto picture = [&](const TABMPImageData10* data) -> const TARGB8888* {
         if (!data) return nullptr;
-        if (surface && IsMessageSurface(data->label)) return state.messageSurface;
-        return data->Image();
+        if (surface && IsMessageSurface(data->label)) return surfaceImage;
+        return data->Picture();
     };
     TImages images;
     images.data = entry(s.image);
     images.data2 = entry(s.image2);
     images.picture = picture(images.data);
     images.picture2 = picture(images.data2);
-    if (surface && IsMessageSurface(layer.name)) images.picture = state.messageSurface;
+    if (surface && IsMessageSurface(layer.name)) images.picture = surfaceImage;
     s.imageData = images.data;
     s.imageData2 = images.data2;
     s.picture = images.picture;

@@ -26,6 +26,8 @@ struct TDrawPassTarget
     bool showHitAreas = false;
     bool showMaskShapes = false;
     int messageAlpha = 255;
+    // The top animation's message surface, which nested animations show too.
+    const TARGB8888* messageSurface = nullptr;
 };
 
 // What one (possibly nested) animation is drawn with.

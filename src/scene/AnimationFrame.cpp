@@ -278,9 +278,9 @@ std::optional<TLayerState> TAnimationBMP::LayerStateAt(size_t index) const
         s.offsetX = s.imageData->offsetX;
         s.offsetY = s.imageData->offsetY;
         s.offsetZ = s.imageData->offsetZ;
-        s.picture = s.imageData->Image();
+        s.picture = s.imageData->Picture();
     }
-    if (s.imageData2) s.picture2 = s.imageData2->Image();
+    if (s.imageData2) s.picture2 = s.imageData2->Picture();
     return s;
 }
 

@@ -771,7 +771,8 @@ bool TAnimationLoader::LoadImageFile(TMemoryStream& stream, std::string_view fil
                 : ext == ".ogv" ? 7 : 2;
     images.entries.push_back(std::move(entry));
     stream.Rewind();
-    if (stream.Size() > 0) DecodeImagePayload(stream, stream.Size(), 0, std::string(fileName));
+    // An empty file is tried too: it decodes to nothing, and says so.
+    DecodeImagePayload(stream, stream.Size(), 0, std::string(fileName));
     stream.Seek(stream.Size());
 
     TABMPData10& data = *animation_.data_;

@@ -2,6 +2,7 @@
 
 #include "data/TextHelpers.h"
 #include "graphics/ARGB8888Manager.h"
+#include "graphics/ImageEffects.h"
 #include "scene/AnimationBMP.h"
 
 #include <algorithm>
@@ -101,6 +102,7 @@ void TABMPImageData10::ReleasePayload()
 {
     if (image_ && cache_) cache_->Release(image_);
     image_.reset();
+    filtered_.reset();
     cache_ = nullptr;
     animation.reset();
 }
@@ -110,6 +112,23 @@ void TABMPImageData10::SetImage(std::shared_ptr<TARGB8888> image, TARGB8888Manag
     if (image_ && cache_) cache_->Release(image_);
     image_ = std::move(image);
     cache_ = image_ ? cache : nullptr;
+    Filter();
+}
+
+void TABMPImageData10::SetEffect(std::string_view effect)
+{
+    if (effect == effect_) return;
+    effect_ = std::string(effect);
+    Filter();
+}
+
+void TABMPImageData10::Filter()
+{
+    filtered_.reset();
+    if (effect_.empty() || !image_ || !image_->Buffer()) return;
+    filtered_ = std::make_unique<TARGB8888>();
+    filtered_->Assign(*image_);
+    ApplyImageEffects(*filtered_, effect_);
 }
 
 int TABMPImageData10::Width() const

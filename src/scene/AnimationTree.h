@@ -119,8 +119,16 @@ public:
 
     // Gives a cached image back to its cache.
     void ReleasePayload();
+    // A new decoded image; an effect string in force is applied to it.
     void SetImage(std::shared_ptr<TARGB8888> image, TARGB8888Manager* cache);
     const TARGB8888* Image() const { return image_.get(); }
+    // The image filters of the effect string; a different string releases
+    // the filtered copy and, when not empty, makes a new one from the
+    // decoded image.
+    void SetEffect(std::string_view effect);
+    const std::string& Effect() const { return effect_; }
+    // What is drawn: the filtered copy when there is one, else the image.
+    const TARGB8888* Picture() const { return filtered_ ? filtered_.get() : image_.get(); }
     const TAnimationBMP* Animation() const { return animation.get(); }
     // Width and height of the image, or of a nested animation's canvas.
     int Width() const;
@@ -133,10 +141,13 @@ public:
     uint8_t recordVersion = 13;
     std::unique_ptr<TAnimationBMP> animation; // a nested animation payload
     std::vector<uint8_t> payload;             // kept when the keep-payload flag is set
-    std::string effect;                       // applied when image filters exist
 
 private:
+    void Filter();
+
     std::shared_ptr<TARGB8888> image_;
+    std::string effect_;
+    std::unique_ptr<TARGB8888> filtered_;
     TARGB8888Manager* cache_ = nullptr;
 };
 

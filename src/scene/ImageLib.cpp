@@ -626,7 +626,7 @@ void TImageLib::ApplySlotOptions()
         const std::string& own = slotOptions_[i];
         const std::string& text =
             !own.empty() ? own : (i < DefaultOptionCount ? defaultOptions_[i] : EmptyText);
-        if (entries[i]->effect != text) entries[i]->effect = text;
+        entries[i]->SetEffect(text);
     }
 }
 

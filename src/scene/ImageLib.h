@@ -155,10 +155,10 @@ public:
     void SetDefaultOption(int index, std::string_view text); // "\flt", 0..15
     const std::string& DefaultOption(int index) const;
 
-    // --- The save block.
-    void SaveToStream(TMemoryStream& stream);
+    // --- The save block (elements built on this one append their own).
+    virtual void SaveToStream(TMemoryStream& stream);
     // Throws StreamError when the block is cut short.
-    void LoadFromStream(TMemoryStream& stream);
+    virtual void LoadFromStream(TMemoryStream& stream);
 
     // --- The animation and the element transform of the last update.
     TAnimationBMP& Animation() { return *animation_; }

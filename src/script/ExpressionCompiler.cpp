@@ -3,6 +3,9 @@
 #include "data/TextHelpers.h"
 #include "script/ScriptText.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace tsukimi {
 
 namespace {
@@ -46,32 +49,23 @@ char SingleCode(char c)
     }
 }
 
-std::string OperatorToken(char code)
+struct OperatorByteTable
 {
-    return std::string{'*', code};
-}
+    bool bytes[256] = {};
+    constexpr OperatorByteTable()
+    {
+        for (const char c : {'!', '%', '&', '*', '+', '-', '/', '<', '=', '>', '^', '|'})
+            bytes[static_cast<uint8_t>(c)] = true;
+    }
+    constexpr bool operator[](uint8_t b) const { return bytes[b]; }
+};
+constexpr OperatorByteTable OperatorBytes;
 
 } // namespace
 
 bool TExpressionCompiler::IsOperatorByte(char c)
 {
-    switch (c) {
-    case '!':
-    case '%':
-    case '&':
-    case '*':
-    case '+':
-    case '-':
-    case '/':
-    case '<':
-    case '=':
-    case '>':
-    case '^':
-    case '|':
-        return true;
-    default:
-        return false;
-    }
+    return OperatorBytes[static_cast<uint8_t>(c)];
 }
 
 int TExpressionCompiler::Level(char code)
@@ -126,22 +120,45 @@ bool TExpressionCompiler::IsSingleOperand(std::string_view expression)
     return true;
 }
 
-std::vector<std::string> TExpressionCompiler::Tokenize(std::string_view text,
-                                                       std::vector<TExpressionAction>& actions)
+namespace {
+
+// Tokens kept end to end in one buffer: token i ends at ends[i] and the next
+// starts there.
+struct TokenList
 {
-    std::vector<std::string> tokens;
-    std::string operand;
+    std::string bytes;
+    std::vector<size_t> ends;
+
+    size_t Count() const { return ends.size(); }
+    size_t Start(size_t i) const { return i == 0 ? 0 : ends[i - 1]; }
+    std::string_view operator[](size_t i) const
+    {
+        return std::string_view(bytes).substr(Start(i), ends[i] - Start(i));
+    }
+};
+
+void TokenizeInto(std::string_view text, std::vector<TExpressionAction>& actions, TokenList& out)
+{
+    // The operand being read is the tail of out.bytes after the last token.
+    std::string& bytes = out.bytes;
+    const auto operandEmpty = [&] { return bytes.size() == out.Start(out.Count()); };
+    const auto flush = [&] {
+        if (!operandEmpty()) out.ends.push_back(bytes.size());
+    };
+    const auto pushOperator = [&](char code) {
+        bytes += '*';
+        bytes += code;
+        out.ends.push_back(bytes.size());
+    };
+    // No byte of the text becomes more than two.
+    bytes.reserve(bytes.size() + 2 * text.size());
     int depth = 0;
     bool quoted = false, expectOperand = true;
-    const auto flush = [&] {
-        if (!operand.empty()) tokens.push_back(std::move(operand));
-        operand.clear();
-    };
     for (size_t i = 0; i < text.size();) {
         const char c = text[i];
         const auto byte = static_cast<uint8_t>(c);
         if (IsLeadByte(c)) {
-            operand += text.substr(i, 2);
+            bytes += text.substr(i, 2);
             i += 2;
             expectOperand = false;
             continue;
@@ -153,9 +170,9 @@ std::vector<std::string> TExpressionCompiler::Tokenize(std::string_view text,
             if (c == '(' || c == '[') ++depth;
             if (c == ')' || c == ']') --depth;
         }
-        if (depth > 0 || !IsOperatorByte(c)) {
+        if (depth > 0 || !OperatorBytes[byte]) {
             if ((depth > 0 && quoted) || byte >= '!') {
-                operand += c;
+                bytes += c;
                 expectOperand = false;
             }
             ++i;
@@ -163,30 +180,29 @@ std::vector<std::string> TExpressionCompiler::Tokenize(std::string_view text,
         }
         if (expectOperand && (c == '+' || c == '-' || c == '^')) {
             flush();
-            operand = c;
+            bytes += c;
             expectOperand = false;
             ++i;
             continue;
         }
-        if (i + 1 < text.size() && IsOperatorByte(text[i + 1])) {
+        if (i + 1 < text.size() && OperatorBytes[static_cast<uint8_t>(text[i + 1])]) {
             const char next = text[i + 1];
             bool taken = false;
             for (const PairOperator& pair : PairOperators) {
                 if (pair.first == c && pair.second == next) {
                     flush();
-                    tokens.push_back(OperatorToken(pair.code));
+                    pushOperator(pair.code);
                     expectOperand = true;
                     taken = true;
                     break;
                 }
             }
             if (!taken && (c == '+' || c == '-') && next == c) {
-                if (!operand.empty()) {
-                    tokens.push_back(operand);
-                    actions.push_back({TExpressionAction::Kind::Increment, std::move(operand),
-                                       c == '+' ? 1 : -1});
+                if (!operandEmpty()) {
+                    out.ends.push_back(bytes.size());
+                    actions.push_back({TExpressionAction::Kind::Increment,
+                                       std::string(out[out.Count() - 1]), c == '+' ? 1 : -1});
                 }
-                operand.clear();
                 expectOperand = false;
                 taken = true;
             }
@@ -197,51 +213,207 @@ std::vector<std::string> TExpressionCompiler::Tokenize(std::string_view text,
         }
         if (const char code = SingleCode(c)) {
             flush();
-            tokens.push_back(OperatorToken(code));
+            pushOperator(code);
             expectOperand = true;
         }
         ++i; // a lone "!" is dropped
     }
     flush();
     if (depth != 0) actions.push_back({TExpressionAction::Kind::UnclosedGroup, {}, 0});
+}
+
+} // namespace
+
+std::vector<std::string> TExpressionCompiler::Tokenize(std::string_view text,
+                                                       std::vector<TExpressionAction>& actions)
+{
+    TokenList list;
+    TokenizeInto(text, actions, list);
+    std::vector<std::string> tokens;
+    tokens.reserve(list.Count());
+    for (size_t i = 0; i < list.Count(); ++i)
+        tokens.emplace_back(list[i]);
     return tokens;
 }
 
-std::string TExpressionCompiler::Expand(const std::string& token, Context& context, int depth)
+// Joined tokens are kept as a tree: joining an operator with its operands
+// costs the same however long they are, each pass over a level moves every
+// token once, and the postfix text is written out once at the end.
+class TExpressionCompiler::Builder
 {
-    if (token.empty() || token[0] != '(') return token;
-    if (depth >= MaxGroupDepth) {
-        context.tooDeep = true;
-        return {};
-    }
-    return FirstPostfix(Tokenize(InnerGroup(token), context.actions), context, depth + 1);
-}
+public:
+    explicit Builder(std::vector<TExpressionAction>& actions) : actions_(actions) {}
+    bool TooDeep() const { return tooDeep_; }
 
-std::string TExpressionCompiler::FirstPostfix(std::vector<std::string> tokens, Context& context,
-                                              int depth)
-{
-    if (tokens.empty() || context.tooDeep) return {};
-    if (tokens.size() == 1) return Expand(tokens[0], context, depth);
-    for (int level = 1; level <= 7; ++level) {
-        for (size_t pos = 1; pos + 1 < tokens.size();) {
-            const std::string& op = tokens[pos];
-            if (!IsOperatorToken(op) || Level(op[1]) != level) {
-                ++pos;
-                continue;
+    uint32_t Compile(std::string_view text)
+    {
+        // Groups are read once more for every level they are nested in; an
+        // expression that would make that more than a few times its own
+        // length is refused like one nested too deeply.
+        budget_ = std::max<size_t>(RereadFactor * text.size(), MinRereadBudget);
+        TokenList tokens;
+        TokenizeInto(text, actions_, tokens);
+        return FirstPostfix(std::move(tokens), 0);
+    }
+
+    // The node's text, with 0x01 between the pieces of joined tokens.
+    void Write(uint32_t root, std::string& out) const
+    {
+        size_t size = 0;
+        Walk(root, [&](uint32_t, size_t length) { size += length; }, [&](int) { ++size; });
+        const size_t start = out.size();
+        out.resize(start + size);
+        char* p = out.data() + start;
+        Walk(
+            root,
+            [&](uint32_t offset, size_t length) {
+                std::memcpy(p, text_.data() + offset, length);
+                p += length;
+            },
+            [&](int code) { *p++ = static_cast<char>(code); });
+    }
+
+private:
+    struct Node
+    {
+        uint32_t a = 0, b = 0; // a leaf: offset and length in text_; else left and right
+        bool leaf = true;
+        char opToken = 0; // a leaf that is an operator token: its code
+        char joinOp = 0;
+        int16_t first = -1; // the first byte of the text; -1 when empty
+    };
+
+    // Calls leaf(offset, length) for the leaves' bytes and byte(b) for
+    // the bytes joining them, in text order.
+    template <class Leaf, class Byte>
+    void Walk(uint32_t root, Leaf&& leaf, Byte&& byte) const
+    {
+        struct Visit
+        {
+            uint32_t node;
+            int stage;
+        };
+        std::vector<Visit> stack{{root, 0}};
+        while (!stack.empty()) {
+            Visit& visit = stack.back();
+            const Node& node = nodes_[visit.node];
+            if (node.leaf) {
+                leaf(node.a, node.b);
+                stack.pop_back();
+            } else if (visit.stage == 0) {
+                visit.stage = 1;
+                stack.push_back({node.a, 0});
+            } else if (visit.stage == 1) {
+                byte(0x01);
+                visit.stage = 2;
+                stack.push_back({node.b, 0});
+            } else {
+                byte(0x01);
+                byte('*');
+                byte(static_cast<uint8_t>(node.joinOp));
+                stack.pop_back();
             }
-            std::string combined = Expand(tokens[pos - 1], context, depth);
-            combined += '\x01';
-            combined += Expand(tokens[pos + 1], context, depth);
-            combined += '\x01';
-            combined += op;
-            if (context.tooDeep) return {};
-            tokens[pos - 1] = std::move(combined);
-            tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(pos),
-                         tokens.begin() + static_cast<std::ptrdiff_t>(pos + 2));
         }
     }
-    return std::move(tokens[0]);
-}
+
+    uint32_t Add(const Node& node)
+    {
+        nodes_.push_back(node);
+        return static_cast<uint32_t>(nodes_.size() - 1);
+    }
+
+    uint32_t Empty() { return Add(Node{}); }
+
+    // The first token left after joining every level, not expanded.
+    uint32_t FirstPostfix(TokenList&& tokens, int depth)
+    {
+        if (tokens.Count() == 0 || tooDeep_) return Empty();
+        const size_t base = text_.size();
+        text_ += tokens.bytes;
+        // A leaf for each token, and at most one joined node for each.
+        const size_t needed = nodes_.size() + 2 * tokens.Count();
+        if (needed > nodes_.capacity()) nodes_.reserve(std::max(needed, 2 * nodes_.capacity()));
+        std::vector<uint32_t> list, joined;
+        list.reserve(tokens.Count());
+        bool levels[8] = {};
+        for (size_t i = 0; i < tokens.Count(); ++i) {
+            const std::string_view token = tokens[i];
+            Node node;
+            node.a = static_cast<uint32_t>(base + tokens.Start(i));
+            node.b = static_cast<uint32_t>(token.size());
+            node.first = token.empty() ? -1 : static_cast<uint8_t>(token[0]);
+            if (IsOperatorToken(token)) node.opToken = token[1];
+            levels[Level(node.opToken)] = true;
+            list.push_back(Add(node));
+        }
+        tokens = {};
+        if (list.size() == 1) return Expand(list[0], depth);
+        joined.reserve(list.size());
+        for (int level = 1; level <= 7; ++level) {
+            if (!levels[level]) continue;
+            // Left to right; a joined token is the left operand of the next
+            // operator of its level.
+            joined.clear();
+            for (size_t i = 0; i < list.size(); ++i) {
+                const char code = nodes_[list[i]].opToken;
+                if (joined.empty() || i + 1 >= list.size() || Level(code) != level) {
+                    joined.push_back(list[i]);
+                    continue;
+                }
+                const uint32_t left = Expand(joined.back(), depth);
+                const uint32_t right = Expand(list[i + 1], depth);
+                if (tooDeep_) return Empty();
+                Node node;
+                node.leaf = false;
+                node.a = left;
+                node.b = right;
+                node.joinOp = code;
+                const int16_t first = nodes_[left].first;
+                node.first = first >= 0 ? first : int16_t{0x01};
+                joined.back() = Add(node);
+                ++i;
+            }
+            list.swap(joined);
+        }
+        return list[0];
+    }
+
+    // A token starting with "(" becomes the postfix of its inner group.
+    uint32_t Expand(uint32_t index, int depth)
+    {
+        if (nodes_[index].first != '(') return index;
+        if (depth >= MaxGroupDepth) {
+            tooDeep_ = true;
+            return Empty();
+        }
+        TokenList tokens;
+        {
+            std::string text;
+            const Node& node = nodes_[index];
+            if (node.leaf)
+                text.assign(text_, node.a, node.b);
+            else
+                Write(index, text);
+            const std::string_view inner = InnerGroup(text);
+            if (inner.size() > budget_) {
+                tooDeep_ = true;
+                return Empty();
+            }
+            budget_ -= inner.size();
+            TokenizeInto(inner, actions_, tokens);
+        }
+        return FirstPostfix(std::move(tokens), depth + 1);
+    }
+
+    static constexpr size_t RereadFactor = 8;
+    static constexpr size_t MinRereadBudget = size_t{4} << 20;
+
+    std::string text_; // the bytes of every leaf
+    size_t budget_ = 0;
+    std::vector<Node> nodes_;
+    std::vector<TExpressionAction>& actions_;
+    bool tooDeep_ = false;
+};
 
 TCompiledExpression TExpressionCompiler::Compile(std::string_view expression)
 {
@@ -251,25 +423,24 @@ TCompiledExpression TExpressionCompiler::Compile(std::string_view expression)
         compiled.Operand = TrimSpaces(expression.substr(0, MaxSingleOperand));
         return compiled;
     }
-    Context context{compiled.Actions};
-    const std::string text = FirstPostfix(Tokenize(expression, compiled.Actions), context, 0);
-    if (context.tooDeep) {
+    Builder builder(compiled.Actions);
+    const uint32_t root = builder.Compile(expression);
+    if (builder.TooDeep()) {
         compiled.TooDeep = true;
         compiled.Actions.clear();
         return compiled;
     }
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (IsLeadByte(text[i])) {
+    std::string& text = compiled.PostfixText;
+    builder.Write(root, text);
+    const size_t size = text.size();
+    for (size_t i = 0; i < size; ++i) {
+        const auto byte = static_cast<uint8_t>(text[i]);
+        if (byte == 0x01)
+            compiled.PostfixEnds.push_back(i);
+        else if (byte >= 0x81 && IsLeadByte(byte))
             ++i;
-            continue;
-        }
-        if (text[i] == '\x01') {
-            compiled.Postfix.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
     }
-    if (start < text.size() || !text.empty()) compiled.Postfix.push_back(text.substr(start));
+    if (!text.empty()) compiled.PostfixEnds.push_back(text.size());
     return compiled;
 }
 

@@ -2,7 +2,9 @@
 // Turns an expression text into postfix tokens. The work is a pure function
 // of the text: the "++" and "--" met while tokenising and the unclosed-group
 // message are recorded as actions, which the evaluator carries out in order
-// before it runs the tokens, so one compiled form can be reused.
+// before it runs the tokens, so one compiled form can be reused. The time
+// taken grows in step with the text's length (a group is read once more for
+// each level it is nested in).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,8 +28,18 @@ struct TCompiledExpression
     bool TooDeep = false;
     std::string Operand; // Single: the trimmed operand
     std::vector<TExpressionAction> Actions;
-    // Operands, operators ("*" + code) and empty pieces, in postfix order.
-    std::vector<std::string> Postfix;
+    // Operands, operators ("*" + code) and empty pieces, in postfix order:
+    // piece i ends at PostfixEnds[i] in PostfixText and the next starts one
+    // byte later.
+    std::string PostfixText;
+    std::vector<size_t> PostfixEnds;
+
+    size_t PostfixCount() const { return PostfixEnds.size(); }
+    std::string_view Postfix(size_t i) const
+    {
+        const size_t start = i == 0 ? 0 : PostfixEnds[i - 1] + 1;
+        return std::string_view(PostfixText).substr(start, PostfixEnds[i] - start);
+    }
 };
 
 class TExpressionCompiler
@@ -51,13 +63,7 @@ public:
                                              std::vector<TExpressionAction>& actions);
 
 private:
-    struct Context
-    {
-        std::vector<TExpressionAction>& actions;
-        bool tooDeep = false;
-    };
-    static std::string FirstPostfix(std::vector<std::string> tokens, Context& context, int depth);
-    static std::string Expand(const std::string& token, Context& context, int depth);
+    class Builder;
 };
 
 } // namespace tsukimi

@@ -54,6 +54,7 @@ void TScriptBlockBase::ClearBlock()
     Label.clear();
     LineOffset = 0;
     Column = 0;
+    LabelStamp = 0;
 }
 
 bool TScriptBlockBase::SaveToStream(TMemoryStream& stream) const
@@ -74,6 +75,7 @@ bool TScriptBlockBase::LoadFromStream(TMemoryStream& stream)
         Label = ReadString(stream);
         LineOffset = stream.ReadI32();
         Column = stream.ReadI32();
+        LabelStamp = 0;
         return true;
     } catch (const StreamError&) {
         return false;

@@ -56,6 +56,10 @@ public:
     std::string Label;
     int32_t LineOffset = 0;
     int32_t Column = 0;
+    // The reader's index of Label, found while the reader's labels stamp
+    // was LabelStamp (0: not looked up); not saved.
+    int32_t LabelIndex = -1;
+    uint64_t LabelStamp = 0;
 
     virtual void ClearBlock();
     bool SaveToStream(TMemoryStream& stream) const override;
@@ -135,6 +139,14 @@ public:
 
     // Topmost block whose state equals `state`; -1 if none.
     int FindBlock(uint8_t state) const;
+    // Whether any block is in a skipping state (commands other than the
+    // block commands are then passed over).
+    bool AnySkipping() const
+    {
+        for (const auto& block : items_)
+            if (block->BlockState > static_cast<uint8_t>(TBlockState::Case)) return true;
+        return false;
+    }
     void ClearTargets();
     TScriptBlock& AddNew() override;
 };

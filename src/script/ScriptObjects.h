@@ -3,6 +3,7 @@
 // objects, pointer and click offers, the per-frame update, and the sound and
 // message-window states that its waits depend on, the draw pass and the
 // restore after a load. TNullScriptObjects knows no objects.
+#include "scene/Camera.h"
 #include "script/ValueArray.h"
 
 #include <cstdint>
@@ -68,9 +69,11 @@ public:
     // The object variables to declare after a reset, in order.
     virtual std::vector<TBuiltInObject> BuiltInObjects() const { return {}; }
     // Records the cells of every object of the group mask; screen-fixed
-    // objects (priority 1000 and above) only with `drawFixed`.
+    // objects (priority 1000 and above) only with `drawFixed`. The others
+    // are seen through `view` (null: the view of the last update).
     virtual void DrawObjects(TARGB8888CellDraw& /*draw*/, uint32_t /*drawMask*/,
-                             uint32_t /*groupMask*/, bool /*drawFixed*/)
+                             uint32_t /*groupMask*/, bool /*drawFixed*/,
+                             const TCameraView* /*view*/)
     {
     }
     // Before a save: each object remembers its enable state and motion.
@@ -97,6 +100,8 @@ public:
     virtual bool SoundPlaying(int /*channel*/) const { return false; }
     // 0 every message window idle, 1 one is printing, 2 one waits for a page.
     virtual int MessageWaitState() const { return 0; }
+    // A click in the message waits: every message window takes it.
+    virtual void ClickMessages(int /*x*/, int /*y*/) {}
 };
 
 class TNullScriptObjects final : public TScriptObjects

@@ -63,7 +63,7 @@ bool TValue::Declare(std::string_view name, std::string_view kindName, bool isRe
     if (FindVariable(name, level) >= 0) return false;
     TValueData data;
     data.Array = CreateValueArray(elementType, std::string(name), std::string(kindName),
-                                  isReference, level, callbacks_, &reporter_);
+                                  isReference, level, callbacks_, &reporter_, budget_);
     if (!data.Array->ResizeArray(sizes)) return false;
     data.Level = static_cast<int16_t>(level);
     data.Flags = flags;
@@ -177,6 +177,7 @@ bool TValue::ResizeVariable(std::string_view name, const TArraySizes& sizes, boo
     const int index = FindVariable(name, level);
     if (index < 0) return false;
     if (Locked(index, VariableResizable, force, script_messages::ResizeLocked)) return false;
+    ++generation_; // the elements may move
     return variables_[static_cast<size_t>(index)].Array->ResizeArray(sizes);
 }
 
@@ -257,7 +258,7 @@ bool TValue::ReadVariables(TMemoryStream& stream, bool objects, std::vector<TVal
             return false;
         }
         data.Array = CreateValueArray(elementType, std::move(name), std::move(kindName),
-                                      isReference, ownerLevel, callbacks_, &reporter_);
+                                      isReference, ownerLevel, callbacks_, &reporter_, budget_);
         if (!data.Array->LoadFromStream(stream)) return false;
         data.Hash = StringHash(data.Array->LowerName());
         out.push_back(std::move(data));
@@ -275,6 +276,8 @@ bool TValue::LoadFromStream(TMemoryStream& stream)
         ok = ReadVariables(stream, false, loaded, hasOwnedObjects);
     } catch (const StreamError&) {
         ok = false;
+    } catch (const std::bad_alloc&) {
+        ok = false; // more than the memory budget holds
     }
     if (hasOwnedObjects) {
         loaded.clear();
@@ -283,6 +286,8 @@ bool TValue::LoadFromStream(TMemoryStream& stream)
         try {
             ok = ReadVariables(stream, true, loaded, hasOwnedObjects);
         } catch (const StreamError&) {
+            ok = false;
+        } catch (const std::bad_alloc&) {
             ok = false;
         }
     }

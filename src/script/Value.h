@@ -26,6 +26,9 @@ public:
     void SetErrorReport(TScriptErrorReport report) { reporter_.Report = std::move(report); }
     void SetReportErrors(bool on) { reporter_.Enabled = on; }
     bool ReportErrors() const { return reporter_.Enabled; }
+    // Arrays declared or loaded from now on count their memory against
+    // `budget` (null: not counted); it must outlive the store.
+    void SetMemoryBudget(TScriptMemoryBudget* budget) { budget_ = budget; }
 
     // Index of the first variable of that name and level, or -1.
     int FindVariable(std::string_view name, int level) const;
@@ -33,6 +36,7 @@ public:
 
     // False (no message) for an empty name, a name already declared at the
     // level, an element type other than 0-2, or sizes that give no array.
+    // Throws TScriptMemoryExhausted (nothing declared) past the budget.
     bool Declare(std::string_view name, std::string_view kindName, bool isReference, uint16_t flags,
                  uint8_t elementType, int level, const TArraySizes& sizes);
     bool DeleteVariable(std::string_view name, int level, bool force);
@@ -55,7 +59,8 @@ public:
     bool SetObject(std::string_view name, int element, std::string_view value);
 
     bool SaveToStream(TMemoryStream& stream) const;
-    // False for a short or bad stream. Without owned objects in the stream the
+    // False for a short or bad stream, or one holding more than the memory
+    // budget allows. Without owned objects in the stream the
     // store is then as it was; a stream with owned objects is read after the
     // store has been cleared (their names must be free), and on failure the
     // store is left empty.
@@ -72,8 +77,9 @@ public:
         TValueData& data = variables_[static_cast<size_t>(index)];
         return (data.Flags & flags) == flags ? data.Array->FirstInteger() : nullptr;
     }
-    // Changes whenever variables are added or removed; look-ups cached
-    // against an older generation must be repeated.
+    // Changes whenever variables are added, removed or resized; look-ups
+    // and element addresses cached against an older generation must be
+    // repeated.
     uint64_t Generation() const { return generation_; }
 
 private:
@@ -87,6 +93,7 @@ private:
 
     TObjectCallbacks* callbacks_;
     TValueReporter reporter_;
+    TScriptMemoryBudget* budget_ = nullptr;
     std::vector<TValueData> variables_;
     struct NameHash
     {

@@ -3,7 +3,31 @@
 #include "data/TextHelpers.h"
 #include "script/ScriptMessages.h"
 
+#include <algorithm>
+
 namespace tsukimi {
+
+namespace {
+
+constexpr uint64_t IntegerBytes = sizeof(int32_t);
+constexpr uint64_t TextSlotBytes = sizeof(std::string);
+
+uint64_t TextBytes(const std::vector<std::string>& items, size_t from, size_t to)
+{
+    uint64_t bytes = 0;
+    for (size_t i = from; i < to; ++i)
+        bytes += items[i].size();
+    return bytes;
+}
+
+// Gives memory back after a large shrink (a resize alone keeps it).
+template <class T>
+void Trim(std::vector<T>& items)
+{
+    if (items.capacity() > 2 * items.size() + 64) items.shrink_to_fit();
+}
+
+} // namespace
 
 void TValueReporter::operator()(std::string_view head, std::string_view name) const
 {
@@ -18,6 +42,41 @@ TValueArrayCustom::TValueArrayCustom(uint8_t elementType, std::string name, std:
     : elementType_(elementType), name_(std::move(name)), lowerName_(LowerText(name_)),
       kindName_(std::move(kindName)), isReference_(isReference), ownerLevel_(ownerLevel)
 {}
+
+TValueArrayCustom::~TValueArrayCustom()
+{
+    if (budget_) budget_->Release(charged_);
+}
+
+void TValueArrayCustom::Charge(uint64_t bytes)
+{
+    if (budget_) budget_->Charge(bytes);
+    charged_ += bytes;
+}
+
+void TValueArrayCustom::Uncharge(uint64_t bytes)
+{
+    bytes = std::min(bytes, charged_);
+    charged_ -= bytes;
+    if (budget_) budget_->Release(bytes);
+}
+
+void TValueArrayCustom::AssignText(std::string& item, std::string_view text)
+{
+    const size_t before = item.size();
+    if (text.size() <= before) {
+        item.assign(text);
+        Uncharge(before - text.size());
+        return;
+    }
+    Charge(text.size() - before);
+    try {
+        item.assign(text);
+    } catch (...) {
+        Uncharge(text.size() - before);
+        throw;
+    }
+}
 
 bool TValueArrayCustom::ResizeArray(const TArraySizes& sizes)
 {
@@ -88,7 +147,22 @@ void TValueArrayInteger::ClearElements()
 bool TValueArrayInteger::SetCount(int64_t count)
 {
     if (!ValidCount(count)) return false;
-    items_.resize(static_cast<size_t>(count), 0);
+    const auto newCount = static_cast<size_t>(count);
+    const size_t oldCount = items_.size();
+    if (newCount > oldCount) {
+        const uint64_t bytes = (newCount - oldCount) * IntegerBytes;
+        Charge(bytes);
+        try {
+            items_.resize(newCount, 0);
+        } catch (...) {
+            Uncharge(bytes);
+            throw;
+        }
+    } else {
+        items_.resize(newCount);
+        Trim(items_);
+        Uncharge((oldCount - newCount) * IntegerBytes);
+    }
     count_ = static_cast<int32_t>(count);
     return true;
 }
@@ -118,9 +192,18 @@ void TValueArrayInteger::SaveElements(TMemoryStream& stream) const
 bool TValueArrayInteger::LoadElements(TMemoryStream& stream, int32_t count)
 {
     stream.Require(static_cast<size_t>(count) * 4);
-    std::vector<int32_t> items(static_cast<size_t>(count));
+    const uint64_t bytes = static_cast<uint64_t>(count) * IntegerBytes;
+    Charge(bytes);
+    std::vector<int32_t> items;
+    try {
+        items.resize(static_cast<size_t>(count));
+    } catch (...) {
+        Uncharge(bytes);
+        throw;
+    }
     for (int32_t& v : items)
         v = stream.ReadI32();
+    Uncharge(items_.size() * IntegerBytes);
     items_ = std::move(items);
     count_ = count;
     return true;
@@ -134,14 +217,31 @@ TValueArrayString::TValueArrayString(std::string name, int32_t ownerLevel)
 
 void TValueArrayString::ClearElements()
 {
+    Uncharge(TextBytes(items_, 0, items_.size()));
     for (std::string& s : items_)
-        s.clear();
+        std::string().swap(s);
 }
 
 bool TValueArrayString::SetCount(int64_t count)
 {
     if (!ValidCount(count)) return false;
-    items_.resize(static_cast<size_t>(count));
+    const auto newCount = static_cast<size_t>(count);
+    const size_t oldCount = items_.size();
+    if (newCount > oldCount) {
+        const uint64_t bytes = (newCount - oldCount) * TextSlotBytes;
+        Charge(bytes);
+        try {
+            items_.resize(newCount);
+        } catch (...) {
+            Uncharge(bytes);
+            throw;
+        }
+    } else {
+        const uint64_t bytes = (oldCount - newCount) * TextSlotBytes + TextBytes(items_, newCount, oldCount);
+        items_.resize(newCount);
+        Trim(items_);
+        Uncharge(bytes);
+    }
     count_ = static_cast<int32_t>(count);
     return true;
 }
@@ -158,7 +258,7 @@ bool TValueArrayString::GetElement(int64_t flat, TReturnValue& value) const
 bool TValueArrayString::SetElement(int64_t flat, const TReturnValue& value)
 {
     if (!InRange(flat) || value.Kind != TValueKind::String) return false;
-    items_[static_cast<size_t>(flat)] = value.Text;
+    AssignText(items_[static_cast<size_t>(flat)], value.Text);
     return true;
 }
 
@@ -171,9 +271,21 @@ void TValueArrayString::SaveElements(TMemoryStream& stream) const
 bool TValueArrayString::LoadElements(TMemoryStream& stream, int32_t count)
 {
     stream.Require(static_cast<size_t>(count) * 2);
-    std::vector<std::string> items(static_cast<size_t>(count));
-    for (std::string& s : items)
-        s = ReadString(stream);
+    uint64_t bytes = static_cast<uint64_t>(count) * TextSlotBytes;
+    Charge(bytes);
+    std::vector<std::string> items;
+    try {
+        items.resize(static_cast<size_t>(count));
+        for (std::string& s : items) {
+            s = ReadString(stream);
+            Charge(s.size());
+            bytes += s.size();
+        }
+    } catch (...) {
+        Uncharge(bytes);
+        throw;
+    }
+    Uncharge(items_.size() * TextSlotBytes + TextBytes(items_, 0, items_.size()));
     items_ = std::move(items);
     count_ = count;
     return true;
@@ -201,36 +313,75 @@ void TValueArrayObject::Report(std::string_view head, std::string_view name) con
 
 void TValueArrayObject::ClearElements()
 {
+    Uncharge(TextBytes(items_, 0, items_.size()));
     for (std::string& s : items_)
-        s.clear();
+        std::string().swap(s);
+}
+
+uint64_t TValueArrayObject::ElementBytes() const
+{
+    return TextSlotBytes + (Owning() ? callbacks_->ObjectBytes(KindName()) : 0);
 }
 
 bool TValueArrayObject::SetCount(int64_t count)
 {
     if (!ValidCount(count)) return false;
     const auto newCount = static_cast<size_t>(count);
+    if (newCount < items_.size())
+        Shrink(newCount);
+    else if (newCount > items_.size())
+        Grow(newCount);
+    return true;
+}
+
+void TValueArrayObject::Shrink(size_t newCount)
+{
+    const size_t oldCount = items_.size();
     if (Owning()) {
-        for (size_t i = items_.size(); i > newCount; --i) {
+        for (size_t i = oldCount; i > newCount; --i) {
             const std::string& element = items_[i - 1];
             if (!callbacks_->DeleteObject(KindName(), Name(), element)) {
                 Report(script_messages::ObjectFreeFailed, element);
             }
         }
     }
-    const size_t oldCount = items_.size();
+    const uint64_t bytes = (oldCount - newCount) * ElementBytes() + TextBytes(items_, newCount, oldCount);
     items_.resize(newCount);
-    count_ = static_cast<int32_t>(count);
-    if (Owning()) {
-        for (size_t i = oldCount; i < newCount; ++i) {
+    Trim(items_);
+    count_ = static_cast<int32_t>(newCount);
+    Uncharge(bytes);
+}
+
+// The whole growth is counted before anything is made; when the budget or
+// the machine runs short on the way, what this call made is freed again.
+void TValueArrayObject::Grow(size_t newCount)
+{
+    const size_t oldCount = items_.size();
+    const uint64_t bytes = (newCount - oldCount) * ElementBytes();
+    Charge(bytes);
+    size_t made = oldCount;
+    try {
+        items_.resize(newCount);
+        count_ = static_cast<int32_t>(newCount);
+        if (!Owning()) return;
+        for (; made < newCount; ++made) {
             std::string element =
-                IntToText(OwnerLevel()) + "_" + Name() + "," + IntToText(static_cast<int32_t>(i));
+                IntToText(OwnerLevel()) + "_" + Name() + "," + IntToText(static_cast<int32_t>(made));
+            AssignText(items_[made], element);
             if (!callbacks_->CreateObject(KindName(), Name(), element)) {
                 Report(script_messages::ObjectCreateFailed, element);
             }
-            items_[i] = std::move(element);
         }
+    } catch (...) {
+        for (size_t i = std::min(made + 1, items_.size()); i-- > oldCount;) {
+            if (!items_[i].empty()) callbacks_->DeleteObject(KindName(), Name(), items_[i]);
+        }
+        const uint64_t names = items_.size() > oldCount ? TextBytes(items_, oldCount, items_.size()) : 0;
+        items_.resize(oldCount);
+        count_ = static_cast<int32_t>(oldCount);
+        Uncharge(bytes + names);
+        throw;
     }
-    return true;
 }
 
 bool TValueArrayObject::GetElement(int64_t flat, TReturnValue& value) const
@@ -245,7 +396,7 @@ bool TValueArrayObject::GetElement(int64_t flat, TReturnValue& value) const
 bool TValueArrayObject::SetElement(int64_t flat, const TReturnValue& value)
 {
     if (!InRange(flat) || value.Kind != TValueKind::Object) return false;
-    items_[static_cast<size_t>(flat)] = value.Text;
+    AssignText(items_[static_cast<size_t>(flat)], value.Text);
     return true;
 }
 
@@ -263,11 +414,14 @@ bool TValueArrayObject::LoadElements(TMemoryStream& stream, int32_t count)
     // nothing is created or freed here.
     // A short stream leaves only the elements read so far (and so freed).
     stream.Require(static_cast<size_t>(count) * 2);
+    Uncharge(items_.size() * ElementBytes() + TextBytes(items_, 0, items_.size()));
     items_.clear();
     items_.reserve(static_cast<size_t>(count));
     count_ = 0;
     for (int32_t i = 0; i < count; ++i) {
-        items_.push_back(ReadString(stream));
+        std::string element = ReadString(stream);
+        Charge(ElementBytes() + element.size());
+        items_.push_back(std::move(element));
         ++count_;
         if (Owning()) callbacks_->LoadObject(stream, KindName(), Name(), items_.back());
     }
@@ -277,19 +431,26 @@ bool TValueArrayObject::LoadElements(TMemoryStream& stream, int32_t count)
 std::unique_ptr<TValueArrayCustom> CreateValueArray(uint8_t elementType, std::string name,
                                                     std::string kindName, bool isReference,
                                                     int32_t ownerLevel, TObjectCallbacks* callbacks,
-                                                    const TValueReporter* reporter)
+                                                    const TValueReporter* reporter,
+                                                    TScriptMemoryBudget* budget)
 {
+    std::unique_ptr<TValueArrayCustom> array;
     switch (elementType) {
     case ElementInteger:
-        return std::make_unique<TValueArrayInteger>(std::move(name), ownerLevel);
+        array = std::make_unique<TValueArrayInteger>(std::move(name), ownerLevel);
+        break;
     case ElementString:
-        return std::make_unique<TValueArrayString>(std::move(name), ownerLevel);
+        array = std::make_unique<TValueArrayString>(std::move(name), ownerLevel);
+        break;
     case ElementObject:
-        return std::make_unique<TValueArrayObject>(std::move(name), std::move(kindName),
-                                                   isReference, ownerLevel, callbacks, reporter);
+        array = std::make_unique<TValueArrayObject>(std::move(name), std::move(kindName),
+                                                    isReference, ownerLevel, callbacks, reporter);
+        break;
     default:
         return nullptr;
     }
+    array->SetBudget(budget);
+    return array;
 }
 
 } // namespace tsukimi

@@ -4,6 +4,7 @@
 // free their objects through the object manager's callbacks.
 #include "data/MemoryStream.h"
 #include "script/ReturnValue.h"
+#include "script/ScriptMemoryBudget.h"
 #include "script/ScriptSettings.h"
 
 #include <cstdint>
@@ -28,6 +29,9 @@ public:
                             std::string_view arrayName, std::string_view elementName) = 0;
     virtual void LoadObject(TMemoryStream& stream, std::string_view kindName,
                             std::string_view arrayName, std::string_view elementName) = 0;
+    // What one object of the kind holds in memory, counted against the
+    // memory budget for each element of an owning array.
+    virtual uint64_t ObjectBytes(std::string_view /*kindName*/) const { return 0; }
 };
 
 // A store's error report with its on/off switch.
@@ -54,7 +58,7 @@ public:
 
     TValueArrayCustom(uint8_t elementType, std::string name, std::string kindName, bool isReference,
                       int32_t ownerLevel);
-    virtual ~TValueArrayCustom() = default;
+    virtual ~TValueArrayCustom();
     TValueArrayCustom(const TValueArrayCustom&) = delete;
     TValueArrayCustom& operator=(const TValueArrayCustom&) = delete;
 
@@ -67,11 +71,20 @@ public:
     int32_t OwnerLevel() const { return ownerLevel_; }
     const TArraySizes& Sizes() const { return sizes_; }
 
+    // Every later growth is counted against `budget` (null: not counted);
+    // set once, while the array is empty.
+    void SetBudget(TScriptMemoryBudget* budget) { budget_ = budget; }
+    // What the array has counted against its budget.
+    uint64_t ChargedBytes() const { return charged_; }
+
     virtual void ClearElements() = 0;
     // False (nothing changed) for a negative count or one above MaxElements.
+    // Throws TScriptMemoryExhausted (nothing changed) when the budget does
+    // not allow the growth.
     virtual bool SetCount(int64_t count) = 0;
     virtual bool GetElement(int64_t flat, TReturnValue& value) const = 0;
-    // False when out of range or when the value's kind is not the element type.
+    // False when out of range or when the value's kind is not the element
+    // type; a longer text than the budget allows throws as SetCount does.
     virtual bool SetElement(int64_t flat, const TReturnValue& value) = 0;
     // The first element of an integer array with elements; null otherwise.
     virtual int32_t* FirstInteger() { return nullptr; }
@@ -99,6 +112,12 @@ protected:
     std::optional<int64_t> FlatIndexOfMany(const TSubscripts& index) const;
     bool InRange(int64_t flat) const { return flat >= 0 && flat < count_; }
     static bool ValidCount(int64_t count) { return count >= 0 && count <= MaxElements; }
+    // Counts bytes against the budget before they are allocated (throws
+    // TScriptMemoryExhausted when refused), and gives them back.
+    void Charge(uint64_t bytes);
+    void Uncharge(uint64_t bytes);
+    // `item` = `text`, a longer text counted first.
+    void AssignText(std::string& item, std::string_view text);
     virtual void SaveElements(TMemoryStream& stream) const = 0;
     // Reads `count` elements (already checked against the cap).
     virtual bool LoadElements(TMemoryStream& stream, int32_t count) = 0;
@@ -111,6 +130,8 @@ private:
     bool isReference_;
     int32_t ownerLevel_;
     TArraySizes sizes_{0, 0, 0, 0};
+    TScriptMemoryBudget* budget_ = nullptr;
+    uint64_t charged_ = 0;
 };
 
 class TValueArrayInteger final : public TValueArrayCustom
@@ -160,6 +181,11 @@ public:
 
 private:
     bool Owning() const { return !IsReference() && callbacks_ != nullptr; }
+    // An element's share of the budget besides its name: the slot and, in
+    // an owning array, the object.
+    uint64_t ElementBytes() const;
+    void Grow(size_t newCount);
+    void Shrink(size_t newCount);
     void Report(std::string_view head, std::string_view name) const;
     void SaveElements(TMemoryStream& stream) const override;
     bool LoadElements(TMemoryStream& stream, int32_t count) override;
@@ -173,6 +199,7 @@ private:
 std::unique_ptr<TValueArrayCustom> CreateValueArray(uint8_t elementType, std::string name,
                                                     std::string kindName, bool isReference,
                                                     int32_t ownerLevel, TObjectCallbacks* callbacks,
-                                                    const TValueReporter* reporter);
+                                                    const TValueReporter* reporter,
+                                                    TScriptMemoryBudget* budget = nullptr);
 
 } // namespace tsukimi

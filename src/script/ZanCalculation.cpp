@@ -107,6 +107,7 @@ void TZanCalculation::ResetVariables()
 
 void TZanCalculation::ClearCaches()
 {
+    bindKey_ = {}; // the stores in use may have changed
     operands_.clear();
     if (nesting_ == 0) programs_.clear(); // programs in use stay
 }
@@ -184,7 +185,9 @@ std::shared_ptr<TZanCalculation::Program> TZanCalculation::SharedProgramFor(std:
     if (program->compiled.Single) {
         program->single = keep(program->compiled.Operand);
     } else {
-        for (const std::string& token : program->compiled.Postfix) {
+        const TCompiledExpression& compiled = program->compiled;
+        for (size_t i = 0; i < compiled.PostfixCount(); ++i) {
+            const std::string_view token = compiled.Postfix(i);
             if (token.empty()) {
                 program->steps.push_back({1, nullptr});
             } else if (TExpressionCompiler::IsOperatorToken(token)) {
@@ -197,13 +200,40 @@ std::shared_ptr<TZanCalculation::Program> TZanCalculation::SharedProgramFor(std:
             const bool increment = action.What == TExpressionAction::Kind::Increment;
             program->actionOperands.push_back(increment ? keep(action.Reference) : nullptr);
         }
-        program->integersOnly = IntegersOnly(*program);
+        PrepareIntegers(*program);
     }
     programs_.emplace(std::string(expression), program);
     return program;
 }
 
-TZanCalculation::Found TZanCalculation::Lookup(Operand& operand, int context)
+void TZanCalculation::Rebind(int context)
+{
+    const TValue* stores[3] = {&LocalStore(), &GameStore(), &SystemStore()};
+    BindKey& key = bindKey_;
+    for (int i = 0; i < 3; ++i) {
+        key.stores[i] = stores[i];
+        key.generations[i] = stores[i]->Generation();
+    }
+    key.context = context;
+    ++bindEpoch_;
+}
+
+[[gnu::noinline]] TZanCalculation::Found TZanCalculation::Lookup(Operand& operand, int context)
+{
+    if (operand.boundEpoch == bindEpoch_ && bindKey_.context == context)
+        return {operand.boundStore, operand.boundIndex, operand.boundLevel};
+    const Found found = LookupStores(operand, context);
+    operand.boundEpoch = bindEpoch_;
+    operand.boundStore = found.store;
+    operand.boundIndex = found.index;
+    operand.boundLevel = found.level;
+    const bool plain = found.store && operand.subscripts == Subscripts::None;
+    operand.readSlot = plain ? found.store->IntegerSlot(found.index, VariableReadable) : nullptr;
+    operand.writeSlot = plain ? found.store->IntegerSlot(found.index, VariableWritable) : nullptr;
+    return found;
+}
+
+TZanCalculation::Found TZanCalculation::LookupStores(Operand& operand, int context)
 {
     TValue* stores[3] = {&LocalStore(), &GameStore(), &SystemStore()};
     for (int i = 0; i < 3; ++i) {
@@ -314,16 +344,14 @@ bool TZanCalculation::AssignEntry(Operand& operand, int context, StackEntry& ent
 
 bool TZanCalculation::IncrementOperand(Operand& operand, int delta, int context)
 {
+    if (Bound(operand, context).readSlot && operand.writeSlot) {
+        *operand.writeSlot = Wrap(Bits(*operand.writeSlot) + static_cast<uint32_t>(delta));
+        return true;
+    }
     const Found found = Lookup(operand, context);
     if (!found.store) {
         Report(script_messages::UndefinedVariable, operand.text);
         return false;
-    }
-    if (operand.subscripts == Subscripts::None) {
-        if (int32_t* slot = found.store->IntegerSlot(found.index, VariableReadable | VariableWritable)) {
-            *slot = Wrap(Bits(*slot) + static_cast<uint32_t>(delta));
-            return true;
-        }
     }
     const TSubscripts at = SubscriptsOf(operand, context);
     TReturnValue value;
@@ -335,6 +363,7 @@ bool TZanCalculation::IncrementOperand(Operand& operand, int delta, int context)
 
 TReturnValue TZanCalculation::ResolveToken(std::string_view text, int context)
 {
+    Bind(context);
     const auto operand = OperandFor(text);
     return ResolveOperand(*operand, context);
 }
@@ -347,6 +376,7 @@ TReturnValue TZanCalculation::ResolveValue(TReturnValue value, int context)
 
 bool TZanCalculation::Assign(std::string_view reference, int context, const TReturnValue& value)
 {
+    Bind(context);
     const auto operand = OperandFor(reference);
     return AssignOperand(*operand, context, value);
 }
@@ -358,6 +388,7 @@ bool TZanCalculation::AssignInteger(std::string_view reference, int context, int
 
 bool TZanCalculation::IncrementVariable(std::string_view reference, int delta, int context)
 {
+    Bind(context);
     const auto operand = OperandFor(reference);
     return IncrementOperand(*operand, delta, context);
 }
@@ -382,66 +413,7 @@ TReferenceHit TZanCalculation::FindReference(std::string_view name, int context)
     return {};
 }
 
-// --- Evaluation
-
-TReturnValue TZanCalculation::Evaluate(std::string_view expression, int context)
-{
-    return EvaluateWith(expression, context, nullptr);
-}
-
-TReturnValue TZanCalculation::Evaluate(std::string_view expression, int context,
-                                       std::shared_ptr<void>& compiled)
-{
-    return EvaluateWith(expression, context, &compiled);
-}
-
-TReturnValue TZanCalculation::EvaluateWith(std::string_view expression, int context,
-                                           std::shared_ptr<void>* compiled)
-{
-    if (expression.empty()) return TReturnValue::Integer(0);
-    if (nesting_ == 0) assigned_ = false;
-    if (nesting_ >= MaxNesting) {
-        Report(script_messages::WrongExpression);
-        return TReturnValue::Invalid();
-    }
-    struct Nest
-    {
-        int& depth;
-        explicit Nest(int& d) : depth(d) { ++depth; }
-        ~Nest() { --depth; }
-    } nest(nesting_);
-
-    Program* found = nullptr;
-    if (compiled) {
-        if (!*compiled) *compiled = SharedProgramFor(expression);
-        found = static_cast<Program*>(compiled->get());
-    } else {
-        found = &ProgramFor(expression);
-    }
-    const Program& program = *found;
-    if (program.single) {
-        TReturnValue value = ResolveOperand(*program.single, context);
-        if (value.IsInvalid()) Report(script_messages::UndefinedVariable, expression);
-        return value;
-    }
-    for (size_t i = 0; i < program.compiled.Actions.size(); ++i) {
-        const TExpressionAction& action = program.compiled.Actions[i];
-        if (action.What == TExpressionAction::Kind::Increment) {
-            IncrementOperand(*program.actionOperands[i], action.Delta, context);
-        } else {
-            Report(script_messages::UnclosedBracket);
-        }
-    }
-    if (program.compiled.TooDeep) {
-        Report(script_messages::WrongExpression);
-        return TReturnValue::Invalid();
-    }
-    if (program.integersOnly) {
-        TReturnValue result;
-        if (RunIntegers(program, context, result)) return result;
-    }
-    return Run(program, context);
-}
+// --- Programs on integers
 
 namespace {
 
@@ -458,7 +430,7 @@ bool IntegerOperator(char code)
     }
 }
 
-int32_t IntegerResult(char code, int32_t a, int32_t b)
+inline int32_t IntegerResult(char code, int32_t a, int32_t b)
 {
     const uint32_t x = Bits(a), y = Bits(b);
     switch (code) {
@@ -485,96 +457,232 @@ int32_t IntegerResult(char code, int32_t a, int32_t b)
 
 } // namespace
 
-bool TZanCalculation::IntegersOnly(const Program& program)
+void TZanCalculation::PrepareIntegers(Program& program)
 {
-    if (program.steps.empty() || program.steps.size() > 64) return false;
-    int depth = 0;
-    for (size_t i = 0; i < program.steps.size(); ++i) {
-        const Step& step = program.steps[i];
+    program.integersOnly = false;
+    const std::vector<Step>& steps = program.steps;
+    if (steps.empty() || steps.size() > 64) return;
+    // The operands on the stack; null for operator results.
+    std::vector<Operand*> stack;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
         if (step.op == 0) {
             const Operand& operand = *step.operand;
             const bool number = operand.literal == Literal::Integer;
             const bool plain = operand.literal == Literal::None &&
                                operand.subscripts == Subscripts::None;
-            if (!number && !plain) return false;
-            ++depth;
+            if (!number && !plain) return;
+            stack.push_back(step.operand);
             continue;
         }
-        if (!IntegerOperator(step.op) || depth < 2) return false;
-        if (step.op == 'h' && i + 1 != program.steps.size()) return false;
-        --depth;
+        if (!IntegerOperator(step.op) || stack.size() < 2) return;
+        if (step.op == 'h') {
+            // The only assignment, last, to a variable written as its left
+            // operand, which is then the first step.
+            Operand* target = stack[stack.size() - 2];
+            if (i + 1 != steps.size() || stack.size() != 2 || !target ||
+                target->literal != Literal::None || steps[0].operand != target)
+                return;
+            program.integerTarget = target;
+        }
+        stack.pop_back();
+        stack.back() = nullptr;
     }
+    if (stack.size() != 1) return;
     // A lone operand: a variable only (a literal keeps its text as written).
-    if (program.steps.size() == 1)
-        return program.steps[0].operand->literal == Literal::None;
-    return depth == 1 && program.steps.back().op != 0;
+    if (steps.size() == 1 && steps[0].operand->literal != Literal::None) return;
+    if (steps.size() > 1 && steps.back().op == 0) return;
+    const size_t first = program.integerTarget ? 1 : 0;
+    const size_t last = program.integerTarget ? steps.size() - 1 : steps.size();
+    for (size_t i = first; i < last; ++i) {
+        IntegerStep step;
+        step.op = steps[i].op;
+        step.operand = steps[i].operand;
+        if (step.operand && step.operand->literal == Literal::Integer) {
+            step.literal = true;
+            step.number = step.operand->number;
+        }
+        program.integerSteps.push_back(step);
+    }
+    const std::vector<IntegerStep>& kept = program.integerSteps;
+    if (kept.size() == 1) {
+        program.integerOperands = 1;
+    } else if (kept.size() == 3 && kept[0].op == 0 && kept[1].op == 0) {
+        program.integerOperands = 2;
+        program.integerOp = kept[2].op;
+    }
+    program.integersOnly = true;
 }
 
-bool TZanCalculation::RunIntegers(const Program& program, int context, TReturnValue& result)
+int32_t TZanCalculation::Signed(char sign, int32_t value)
 {
-    int32_t numbers[64];
-    Operand* operands[64];
-    bool resolved[64];
+    if (sign == '-') return Wrap(0u - Bits(value));
+    if (sign == '^') return Wrap(~Bits(value));
+    return value;
+}
+
+[[gnu::noinline]] bool TZanCalculation::RunIntegerSteps(const Program& program, int context,
+                                                      int32_t& value)
+{
+    int32_t stack[64];
     size_t top = 0;
-    uint16_t resolutions = 0;
-    // A variable read: element 0 of a readable integer variable.
-    const auto read = [&](size_t at) {
-        if (resolved[at]) return true;
-        Operand& operand = *operands[at];
-        ++resolutions;
-        resolved[at] = true;
-        if (operand.literal == Literal::Integer) {
-            numbers[at] = operand.number;
-            return true;
+    for (const IntegerStep& step : program.integerSteps) {
+        if (step.op != 0) {
+            --top;
+            stack[top - 1] = IntegerResult(step.op, stack[top - 1], stack[top]);
+        } else if (!IntegerOperand(step, context, stack[top++])) {
+            return false;
         }
-        const Found found = Lookup(operand, context);
-        const int32_t* slot = found.store ? found.store->IntegerSlot(found.index, VariableReadable)
-                                          : nullptr;
-        if (!slot) return false;
-        int32_t value = *slot;
-        if (operand.sign == '-') value = Wrap(0u - Bits(value));
-        if (operand.sign == '^') value = Wrap(~Bits(value));
-        numbers[at] = value;
-        return true;
-    };
-    for (const Step& step : program.steps) {
-        if (step.op == 0) {
-            operands[top] = step.operand;
-            resolved[top] = false;
-            ++top;
-            continue;
-        }
-        const size_t left = top - 2, right = top - 1;
-        if (step.op == 'h') {
-            // Only a variable written as the left operand takes the value.
-            if (!operands[left] || operands[left]->literal != Literal::None || !read(right))
-                return false;
-            Operand& target = *operands[left];
-            const Found found = Lookup(target, context);
-            int32_t* slot = found.store ? found.store->IntegerSlot(found.index, VariableWritable)
-                                        : nullptr;
-            if (!slot) return false;
-            *slot = numbers[right];
-            assigned_ = true;
-            ++assignments_;
-            numbers[left] = 1;
-        } else {
-            if (!read(left) || !read(right)) return false;
-            numbers[left] = IntegerResult(step.op, numbers[left], numbers[right]);
-        }
-        resolved[left] = true;
-        operands[left] = nullptr;
-        --top;
     }
-    if (!read(0)) return false;
-    resolutions_ = static_cast<uint16_t>(resolutions_ + resolutions);
-    result.Kind = TValueKind::Integer;
-    result.Number = numbers[0];
-    AssignIntText(result.Text, result.Number);
+    value = stack[0];
     return true;
 }
 
-TReturnValue TZanCalculation::Run(const Program& program, int context)
+inline bool TZanCalculation::RunIntegers(const Program& program, int context, int32_t& result)
+{
+    const std::vector<IntegerStep>& steps = program.integerSteps;
+    int32_t value = 0;
+    if (program.integerOperands == 1) {
+        if (!IntegerOperand(steps[0], context, value)) return false;
+    } else if (program.integerOperands == 2) {
+        int32_t right = 0;
+        if (!IntegerOperand(steps[0], context, value) || !IntegerOperand(steps[1], context, right))
+            return false;
+        value = IntegerResult(program.integerOp, value, right);
+    } else if (!RunIntegerSteps(program, context, value)) {
+        return false;
+    }
+    resolutions_ = static_cast<uint16_t>(resolutions_ + steps.size());
+    if (!program.integerTarget) {
+        result = value;
+        return true;
+    }
+    // Only a writable integer variable takes the value.
+    int32_t* slot = Bound(*program.integerTarget, context).writeSlot;
+    if (!slot) return false;
+    *slot = value;
+    assigned_ = true;
+    ++assignments_;
+    result = 1;
+    return true;
+}
+
+// --- Evaluation
+
+TReturnValue TZanCalculation::Evaluate(std::string_view expression, int context)
+{
+    return EvaluateWith(expression, context, nullptr);
+}
+
+TReturnValue TZanCalculation::Evaluate(std::string_view expression, int context,
+                                       std::shared_ptr<void>& compiled)
+{
+    return EvaluateWith(expression, context, &compiled);
+}
+
+TReturnValue TZanCalculation::EvaluateNumber(std::string_view expression, int context,
+                                             std::shared_ptr<void>& compiled)
+{
+    return EvaluateWith(expression, context, &compiled, false);
+}
+
+TValueKind TZanCalculation::EvaluateInteger(std::string_view expression, int context,
+                                            std::shared_ptr<void>& compiled, int32_t& number)
+{
+    // The common case first: a compiled program on integers, at the outer
+    // level. Anything else, or a run that meets something else, takes the
+    // general way.
+    const auto* program = static_cast<const Program*>(compiled.get());
+    if (!program || !program->integersOnly || nesting_ != 0)
+        return EvaluateKind(expression, context, compiled, number);
+    assigned_ = false;
+    ++nesting_;
+    Bind(context);
+    if (!program->compiled.Actions.empty()) RunActions(*program, context);
+    const bool done = RunIntegers(*program, context, number);
+    --nesting_;
+    return done ? TValueKind::Integer : RunKind(*program, context, number);
+}
+
+[[gnu::noinline]] TValueKind TZanCalculation::EvaluateKind(std::string_view expression, int context,
+                                         std::shared_ptr<void>& compiled, int32_t& number)
+{
+    const TReturnValue value = EvaluateWith(expression, context, &compiled, false);
+    number = value.Number;
+    return value.Kind;
+}
+
+[[gnu::noinline]] TValueKind TZanCalculation::RunKind(const Program& program, int context, int32_t& number)
+{
+    ++nesting_;
+    const TReturnValue value = Run(program, context, false);
+    --nesting_;
+    number = value.Number;
+    return value.Kind;
+}
+
+void TZanCalculation::RunActions(const Program& program, int context)
+{
+    for (size_t i = 0; i < program.compiled.Actions.size(); ++i) {
+        const TExpressionAction& action = program.compiled.Actions[i];
+        if (action.What == TExpressionAction::Kind::Increment) {
+            IncrementOperand(*program.actionOperands[i], action.Delta, context);
+        } else {
+            Report(script_messages::UnclosedBracket);
+        }
+    }
+}
+
+TReturnValue TZanCalculation::EvaluateWith(std::string_view expression, int context,
+                                           std::shared_ptr<void>* compiled, bool withText)
+{
+    if (expression.empty()) return TReturnValue::Integer(0);
+    if (nesting_ == 0) assigned_ = false;
+    if (nesting_ >= MaxNesting) {
+        Report(script_messages::WrongExpression);
+        return TReturnValue::Invalid();
+    }
+    struct Nest
+    {
+        int& depth;
+        explicit Nest(int& d) : depth(d) { ++depth; }
+        ~Nest() { --depth; }
+    } nest(nesting_);
+    Bind(context);
+
+    Program* found = nullptr;
+    if (compiled) {
+        if (!*compiled) *compiled = SharedProgramFor(expression);
+        found = static_cast<Program*>(compiled->get());
+    } else {
+        found = &ProgramFor(expression);
+    }
+    const Program& program = *found;
+    if (program.single) {
+        TReturnValue value;
+        ResolveInto(*program.single, context, value, withText);
+        if (value.IsInvalid()) Report(script_messages::UndefinedVariable, expression);
+        return value;
+    }
+    RunActions(program, context);
+    if (program.compiled.TooDeep) {
+        Report(script_messages::WrongExpression);
+        return TReturnValue::Invalid();
+    }
+    if (program.integersOnly) {
+        int32_t number = 0;
+        if (RunIntegers(program, context, number)) {
+            TReturnValue result;
+            result.Kind = TValueKind::Integer;
+            result.Number = number;
+            if (withText) AssignIntText(result.Text, number);
+            return result;
+        }
+    }
+    return Run(program, context, withText);
+}
+
+TReturnValue TZanCalculation::Run(const Program& program, int context, bool withText)
 {
     const auto depth = static_cast<size_t>(nesting_);
     while (stacks_.size() < depth)
@@ -613,7 +721,7 @@ TReturnValue TZanCalculation::Run(const Program& program, int context)
     }
     StackEntry& last = stack.back();
     Resolve(last, context);
-    MakeText(last);
+    if (withText || !last.value.IsInteger()) MakeText(last);
     TReturnValue value = std::move(last.value);
     stack.clear();
     if (value.IsInvalid()) Report(script_messages::CalculationError);
@@ -837,7 +945,7 @@ std::optional<TArraySizes> TZanCalculation::GetSizes(std::string_view reference,
 
 int32_t TZanCalculation::IntegerArgument(std::string_view argument, int context)
 {
-    return Evaluate(argument, context).Number;
+    return EvaluateWith(argument, context, nullptr, false).Number;
 }
 
 std::string TZanCalculation::TextArgument(std::string_view argument, int context, bool braceForm)

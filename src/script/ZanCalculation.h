@@ -6,7 +6,8 @@
 // `context` is the call level whose local variables are visible.
 //
 // Compiled expressions and parsed operands are cached by their text, and
-// variable look-ups are remembered per operand until a store changes.
+// variable look-ups are remembered per operand (bound to their variable)
+// until a store, a store's variables or the call level change.
 #include "script/ExpressionCompiler.h"
 #include "script/ReturnValue.h"
 #include "script/ScriptSettings.h"
@@ -65,6 +66,14 @@ public:
     // The same; `compiled` keeps the compiled form of `expression` between
     // calls. It must only ever be used with that one text.
     TReturnValue Evaluate(std::string_view expression, int context, std::shared_ptr<void>& compiled);
+    // The same for callers that use an integer result's number only: its
+    // text is left unspecified (a string result has its text).
+    TReturnValue EvaluateNumber(std::string_view expression, int context,
+                                std::shared_ptr<void>& compiled);
+    // The kind of the result and its number, without making a value: an
+    // expression on integer variables and literals runs on numbers alone.
+    TValueKind EvaluateInteger(std::string_view expression, int context,
+                               std::shared_ptr<void>& compiled, int32_t& number);
     // One operand text made a value (literal or variable).
     TReturnValue ResolveToken(std::string_view text, int context);
     // A kind-3 value resolved; other values unchanged.
@@ -120,10 +129,28 @@ private:
         std::vector<std::string> pieces; // as written (at most four)
         std::string shortToken;
         LookupSlot slots[3]; // local, game, system
+        // The last look-up, good while bindEpoch_ is `boundEpoch`.
+        uint64_t boundEpoch = 0;
+        TValue* boundStore = nullptr; // null: not found
+        int boundIndex = -1;
+        int boundLevel = 0;
+        // Element 0 of a plain integer variable that may be read or
+        // written; null otherwise. Storage moves only with a change of the
+        // store's generation.
+        int32_t* readSlot = nullptr;
+        int32_t* writeSlot = nullptr;
     };
     struct Step
     {
         char op = 0; // operator code; 0: operand; 1: empty piece
+        Operand* operand = nullptr;
+    };
+    // A step of a program on integers: an operator, a literal or a variable.
+    struct IntegerStep
+    {
+        char op = 0; // operator code; 0: operand
+        bool literal = false;
+        int32_t number = 0; // the literal
         Operand* operand = nullptr;
     };
     struct Program
@@ -135,9 +162,17 @@ private:
         // The operands of the increment actions, in order (null for others).
         std::vector<Operand*> actionOperands;
         // Every step an integer literal, a plain variable or an integer
-        // operator, with at most one assignment, as the last step: such a
-        // program can run on numbers alone when its variables are integers.
+        // operator, with at most one assignment, as the last step, to a
+        // variable written as its left operand: such a program can run on
+        // numbers alone when its variables are integers. `integerSteps` are
+        // the steps without the assignment and its target.
         bool integersOnly = false;
+        std::vector<IntegerStep> integerSteps;
+        Operand* integerTarget = nullptr;
+        // Integer steps of one operand, or two and an operator, kept apart
+        // (the usual forms: "x", "i<10", "x=x+1").
+        uint8_t integerOperands = 0; // 1 or 2; 0 for other forms
+        char integerOp = 0;
     };
     struct StackEntry
     {
@@ -169,13 +204,56 @@ private:
     std::shared_ptr<Operand> OperandFor(std::string_view text);
     Program& ProgramFor(std::string_view expression);
     std::shared_ptr<Program> SharedProgramFor(std::string_view expression);
-    TReturnValue EvaluateWith(std::string_view expression, int context, std::shared_ptr<void>* compiled);
-    TReturnValue Run(const Program& program, int context);
+    TReturnValue EvaluateWith(std::string_view expression, int context, std::shared_ptr<void>* compiled,
+                              bool withText = true);
+    // The increments and the unclosed-group message of the program, in order.
+    void RunActions(const Program& program, int context);
+    // EvaluateInteger's general ways: a whole evaluation, and a program
+    // whose actions have run.
+    TValueKind EvaluateKind(std::string_view expression, int context, std::shared_ptr<void>& compiled,
+                            int32_t& number);
+    TValueKind RunKind(const Program& program, int context, int32_t& number);
+    TReturnValue Run(const Program& program, int context, bool withText);
     // The program on numbers alone; false (nothing changed) when an operand
     // is not a readable integer or the target not a writable one.
-    bool RunIntegers(const Program& program, int context, TReturnValue& result);
-    static bool IntegersOnly(const Program& program);
+    bool RunIntegers(const Program& program, int context, int32_t& result);
+    bool RunIntegerSteps(const Program& program, int context, int32_t& value);
+    bool IntegerOperand(const IntegerStep& step, int context, int32_t& value)
+    {
+        if (step.literal) {
+            value = step.number;
+            return true;
+        }
+        // Element 0 of a readable integer variable.
+        Operand& operand = *step.operand;
+        const int32_t* slot = Bound(operand, context).readSlot;
+        if (!slot) return false;
+        value = operand.sign == 0 ? *slot : Signed(operand.sign, *slot);
+        return true;
+    }
+    static int32_t Signed(char sign, int32_t value);
+    static void PrepareIntegers(Program& program);
+    // Starts a new binding epoch when the stores, their variables or the
+    // level differ from the last call's. Every entry that looks variables
+    // up calls it first.
+    void Bind(int context)
+    {
+        const BindKey& key = bindKey_;
+        if (key.context != context || !key.stores[0] ||
+            key.stores[0]->Generation() != key.generations[0] ||
+            key.stores[1]->Generation() != key.generations[1] ||
+            key.stores[2]->Generation() != key.generations[2])
+            Rebind(context);
+    }
+    void Rebind(int context);
     Found Lookup(Operand& operand, int context);
+    // The operand bound for this epoch (its slots filled).
+    Operand& Bound(Operand& operand, int context)
+    {
+        if (operand.boundEpoch != bindEpoch_ || bindKey_.context != context) Lookup(operand, context);
+        return operand;
+    }
+    Found LookupStores(Operand& operand, int context);
     TSubscripts EvaluateSubscripts(const Operand& operand, int context);
     TSubscripts SubscriptsOf(const Operand& operand, int context)
     {
@@ -202,6 +280,14 @@ private:
     bool assigned_ = false;
     uint16_t resolutions_ = 0, assignments_ = 0;
     int nesting_ = 0;
+    struct BindKey
+    {
+        const TValue* stores[3] = {};
+        uint64_t generations[3] = {};
+        int context = 0;
+    };
+    BindKey bindKey_;
+    uint64_t bindEpoch_ = 1;
     TextMap<Operand> operands_;
     TextMap<Program> programs_;
     std::vector<std::unique_ptr<std::vector<StackEntry>>> stacks_; // one per nesting depth

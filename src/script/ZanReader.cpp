@@ -136,6 +136,7 @@ void TZanReader::Clear()
     linePlain_ = false;
     lineText_ = {};
     fileName_.clear();
+    ++fileNameStamp_;
     labelName_.clear();
     textLinePrefix_.clear();
     emptyLinePrefix_.clear();
@@ -159,6 +160,7 @@ bool TZanReader::LoadScript(std::string_view name, bool force)
     currentLabel_ = -1;
     labels_.clear();
     labelIndex_.clear();
+    ++labelsStamp_;
     spans_.clear();
     lastLabelQuery_.clear();
     lastLabelIndex_ = -1;
@@ -180,6 +182,7 @@ bool TZanReader::LoadScript(std::string_view name, bool force)
         return false;
     }
     fileName_ = Truncated(name);
+    ++fileNameStamp_;
     return true;
 }
 
@@ -227,6 +230,7 @@ bool TZanReader::ReadFile(const std::string& fileName)
             label.File = lowerFile;
             label.FileLine = lineNumber;
             label.Raw = t.size() >= 3 && t[2] == '!' ? 1 : 0;
+            label.Key = label.File + label.Name;
             labelIndex_.emplace(label.Name, static_cast<int>(labels_.size()));
             labels_.push_back(std::move(label));
         }
@@ -300,13 +304,32 @@ const TLabelData* TZanReader::Label(int index) const
 
 bool TZanReader::GotoLine(int index, int column)
 {
+    if (!hasLines_ || index < 0 || index >= static_cast<int>(lines_.size())) {
+        lineText_ = {};
+        linePlain_ = false;
+        return false;
+    }
+    // Without a line callback, transforms and prefixes the line is read as
+    // it was loaded.
+    if (!OnLabelLine && !lineTransform_ && replacements_.empty() && textLinePrefix_.empty() &&
+        emptyLinePrefix_.empty()) {
+        lineIndex_ = index;
+        column_ = column;
+        lineText_ = lines_[static_cast<size_t>(index)];
+        linePlain_ = true;
+        return true;
+    }
+    return GotoChangedLine(index, column);
+}
+
+bool TZanReader::GotoChangedLine(int index, int column)
+{
     lineText_ = {};
     linePlain_ = false;
-    if (!hasLines_ || index < 0 || index >= static_cast<int>(lines_.size())) return false;
     const TLabelData* label = Label(currentLabel_);
     const bool transformed = !(label && label->Raw == 1);
     if (transformed && OnLabelLine && label)
-        OnLabelLine(label->File + label->Name, linesSinceLabel_);
+        OnLabelLine(label->Key, linesSinceLabel_);
     lineIndex_ = index;
     column_ = column;
     // A plain line is the loaded line as it stands, read in place; its
@@ -394,25 +417,37 @@ std::string_view TZanReader::ReadCommand()
 {
     prevLineIndex_ = lineIndex_;
     prevColumn_ = column_;
-    if (prevFileName_ != fileName_) prevFileName_ = fileName_;
+    if (prevFileNameStamp_ != fileNameStamp_) {
+        prevFileName_ = fileName_;
+        prevFileNameStamp_ = fileNameStamp_;
+    }
     lastTag_ = nullptr;
     if (!hasLines_) return {};
     if (column_ >= static_cast<int>(lineText_.size())) NextLine();
     if (lineIndex_ >= 0 && lineIndex_ < static_cast<int>(origins_.size()))
         commandOrigin_ = origins_[static_cast<size_t>(lineIndex_)];
     if (lineText_.empty()) return {};
+    // A plain line's commands are found by their column once they have been
+    // read (spans_ is empty or holds an entry for every line).
+    if (linePlain_ && lineIndex_ >= 0 && static_cast<size_t>(lineIndex_) < spans_.size()) {
+        for (TCommandSpan& span : spans_[static_cast<size_t>(lineIndex_)]) {
+            if (span.Column != column_) continue;
+            column_ = span.End;
+            lastTag_ = &span.Tag;
+            return FinishCommand(lineText_.substr(span.TrimStart, span.TrimLength));
+        }
+    }
+    return ScanCommand();
+}
+
+std::string_view TZanReader::ScanCommand()
+{
     const std::string_view text = lineText_;
     const auto start = static_cast<size_t>(std::max(column_, 0));
     std::vector<TCommandSpan>* spans = nullptr;
     if (linePlain_ && lineIndex_ >= 0 && lineIndex_ < static_cast<int>(lines_.size())) {
         if (spans_.size() != lines_.size()) spans_.assign(lines_.size(), {});
         spans = &spans_[static_cast<size_t>(lineIndex_)];
-        for (TCommandSpan& span : *spans) {
-            if (span.Column != column_) continue;
-            column_ = span.End;
-            lastTag_ = &span.Tag;
-            return FinishCommand(text.substr(span.TrimStart, span.TrimLength));
-        }
     }
     size_t end = text.size();
     int braces = 0, backslashes = 0;
@@ -472,12 +507,6 @@ bool TZanReader::NextLine()
     return GotoLine(lineIndex_ + 1, 0);
 }
 
-bool TZanReader::AtEnd() const
-{
-    return lineIndex_ >= static_cast<int>(lines_.size()) - 1 &&
-           column_ >= static_cast<int>(lineText_.size());
-}
-
 // --- Labels
 
 int TZanReader::FindLabel(std::string_view name) const
@@ -494,8 +523,12 @@ int TZanReader::FindLabel(std::string_view name) const
 
 bool TZanReader::JumpToLabel(std::string_view name, int lineOffset, int column)
 {
-    const int index = FindLabel(name);
-    if (index < 0) return false;
+    return JumpToLabelIndex(FindLabel(name), lineOffset, column);
+}
+
+bool TZanReader::JumpToLabelIndex(int index, int lineOffset, int column)
+{
+    if (index < 0 || index >= static_cast<int>(labels_.size())) return false;
     currentLabel_ = index;
     linesSinceLabel_ = lineOffset;
     return GotoLine(labels_[static_cast<size_t>(index)].Line + lineOffset, column);
@@ -633,6 +666,7 @@ bool TZanReader::LoadState(TMemoryStream* stream)
         return false;
     }
     fileName_ = std::move(fileName);
+    ++fileNameStamp_;
     labelName_ = std::move(labelName);
     savedLineOffset_ = lineOffset;
     savedColumn_ = column;

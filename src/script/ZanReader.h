@@ -24,6 +24,7 @@ struct TLabelData
     std::string File; // lower-cased name of the file holding it
     int32_t FileLine = 0;
     uint32_t Raw = 0; // 1 for "@@!": lines taken verbatim
+    std::string Key; // File + Name, as OnLabelLine is given it
 };
 
 struct TReplaceData
@@ -80,10 +81,18 @@ public:
     void ClearCommandTags();
     bool NextLine();
     bool GotoLine(int index, int column);
-    bool AtEnd() const;
+    bool AtEnd() const
+    {
+        return lineIndex_ >= static_cast<int>(lines_.size()) - 1 &&
+               column_ >= static_cast<int>(lineText_.size());
+    }
 
     int FindLabel(std::string_view name) const;
     bool JumpToLabel(std::string_view name, int lineOffset, int column);
+    // The same for a label index FindLabel gave while LabelsStamp() had
+    // its present value (the stamp changes whenever a script is loaded).
+    bool JumpToLabelIndex(int index, int lineOffset, int column);
+    uint64_t LabelsStamp() const { return labelsStamp_; }
     std::string CurrentLabelName() const;
     int LineOffsetFromLabel() const;
     int CurrentColumn() const { return column_; }
@@ -132,7 +141,10 @@ private:
     std::string StripComments(std::string_view line);
     std::string ApplyReplacements(std::string text) const;
     const TLabelData* Label(int index) const;
+    bool GotoChangedLine(int index, int column);
     std::string_view FinishCommand(std::string_view command);
+    // ReadCommand past the known commands of the line.
+    std::string_view ScanCommand();
 
     // Where each command of a plain line ends, by its starting column.
     struct TCommandSpan
@@ -160,6 +172,9 @@ private:
     int column_ = 0;
     int prevLineIndex_ = -1, prevColumn_ = 0;
     std::string prevFileName_;
+    // Counts changes of fileName_, so that ReadCommand copies it only then.
+    uint64_t fileNameStamp_ = 0, prevFileNameStamp_ = 0;
+    uint64_t labelsStamp_ = 1;
     std::vector<TReplaceData> replacements_;
     std::string fileName_, labelName_;
     int32_t savedLineOffset_ = 0, savedColumn_ = 0;

@@ -5,6 +5,7 @@
 #include "script/CommandCodes.h"
 #include "script/InterpreterMessages.h"
 #include "script/SaveThumbnail.h"
+#include "script/SceneDebugLine.h"
 #include "script/ScriptText.h"
 
 #include <algorithm>
@@ -65,24 +66,36 @@ TZanScript::TZanScript(std::string name, TScriptSource* source, TZanScriptHost* 
           config.Settings),
       thread_(name_, [this](std::string_view m) { Report(m); })
 {
+    if (!config_.MemoryBudget) config_.MemoryBudget = std::make_shared<TScriptMemoryBudget>();
+    for (int store = StoreSystem; store <= StoreLocal; ++store)
+        calc_.Store(store).SetMemoryBudget(config_.MemoryBudget.get());
     reader_.OnLabelLine = [this](std::string_view key, int offset) { ReadLineLogged(key, offset); };
     path_ = TZanPath(
         [source](std::string_view name) { return source && source->Exists(name); },
         [this] { return FolderOf(reader_.CurrentFileName()); },
         [this](std::string_view name) { FileResolved(name); },
         [this](std::string_view m) { Report(m); }, config.QuietPaths);
-    if (config_.ScreenWidth > 0 && config_.ScreenHeight > 0) {
-        pixels_.assign(static_cast<size_t>(config_.ScreenWidth) * static_cast<size_t>(config_.ScreenHeight),
-                       0xFF000000u);
-        draw_.SetSize(config_.ScreenWidth, config_.ScreenHeight);
-    }
     TImageLibContext images = config_.Images;
     images.loadingSave = &loadingSave_;
     if (!images.random) images.random = &random_;
     for (auto& cursor : cursors_) cursor = std::make_unique<TImageLib>(images);
     sceneSkip_ = std::make_unique<TImageLib>(images);
+    graphic_ = std::make_unique<TZanGraphic>(images, std::max(config_.ScreenWidth, 0),
+                                             std::max(config_.ScreenHeight, 0));
+    graphic_->SetTextureFilterMode(config_.TextureFilterMode);
+    graphic_->SetSkipTransitions(config_.SkipTransitions);
+    // The scene-skip overlay alone draws no transitions and takes no
+    // captures.
+    graphic_->SetOverlayFlag(&SceneSkipActive);
+    graphic_->SetSceneRecorder([this](TARGB8888CellDraw& draw) { RecordScene(draw, true, DrawGroups); });
+    camera_.SetShake(config_.CameraShake);
     if (objects_) objects_->Attach(*this);
     Reset();
+}
+
+std::string TZanScript::SceneDebugText() const
+{
+    return SceneDebugLine(camera_, *graphic_);
 }
 
 void TZanScript::Render(const TRenderOptions& options)
@@ -101,60 +114,43 @@ void TZanScript::RecordScene(TARGB8888CellDraw& draw, bool overlays, uint32_t gr
     if (overlays && !view) {
         for (auto& cursor : cursors_) cursor->Draw(draw, DrawMask, 0, 1, 1, 0, 0);
     }
-    if (objects_) objects_->DrawObjects(draw, DrawMask, groupMask & block_.DrawGroupMask, !view);
+    if (!objects_) return;
+    // The view of a render that gives one, else the camera's.
+    const TCameraView seen = givenView_ ? *givenView_ : camera_.Current();
+    objects_->DrawObjects(draw, DrawMask, groupMask & block_.DrawGroupMask, !view, &seen);
 }
 
 void TZanScript::RenderScene(const TRenderOptions& options, uint32_t groupMask)
 {
     // Without a screen nothing would ever take the recorded cells.
-    if (draw_.Width() <= 0) return;
-    RecordScene(draw_, options.Overlays, groupMask);
-    TCellRenderParams params;
+    TARGB8888CellDraw& draw = graphic_->CellDraw();
+    if (draw.Width() <= 0) return;
+    // Pixels drawn over the back buffer (the debugger, another view) are
+    // drawn over again.
+    if (graphicTouched_) draw.InvalidateAll();
+    if (options.GivesView())
+        givenView_ = TCameraView{options.ViewX, options.ViewY, options.ViewZoomX, options.ViewZoomY,
+                                 options.ViewAngle};
+    RecordScene(draw, options.Overlays, groupMask);
+    givenView_.reset();
+    TFrameDrawParams params;
     params.priorityLimit = options.MaximumZ;
     params.halfLine = options.Interlace;
-    if (options.OffsetX != 0 || options.OffsetY != 0 || options.ScaleX != 1 || options.ScaleY != 1) {
-        params.centreX = params.centreY = 0;
-        params.offsetX = options.OffsetX;
-        params.offsetY = options.OffsetY;
-        params.scaleX = options.ScaleX;
-        params.scaleY = options.ScaleY;
-    }
-    draw_.Render(params);
-    CopyBackBuffer();
-    // Pixels drawn over the last frame (the debugger) are gone now: every
+    graphic_->DrawFrame(params);
+    // The screen still shows the pixels drawn over the last frame: every
     // band must be shown once more.
     reportAllBands_ = graphicTouched_;
     graphicTouched_ = false;
 }
 
-void TZanScript::CopyBackBuffer()
-{
-    const TALSGBitmap* buffer = draw_.Target().Buffer();
-    if (!buffer || pixels_.empty() || draw_.Width() != config_.ScreenWidth ||
-        draw_.Height() != config_.ScreenHeight)
-        return;
-    // Only the redrawn bands change, unless pixels were drawn over the last
-    // frame.
-    const bool all = graphicTouched_;
-    const uint8_t* redrawn = draw_.RedrawCounts();
-    const int bands = draw_.RedrawCountSize();
-    const size_t width = static_cast<size_t>(config_.ScreenWidth);
-    for (int y = 0; y < config_.ScreenHeight; ++y) {
-        const int band = y / TARGB8888CellDraw::BandRows;
-        if (!all && band < bands && redrawn[band] == 0) continue;
-        const uint32_t* row = buffer->Row(y);
-        std::copy(row, row + width, pixels_.begin() + static_cast<ptrdiff_t>(width * static_cast<size_t>(y)));
-    }
-}
-
 std::vector<uint8_t> TZanScript::SceneBitmap(const TRenderOptions& options)
 {
-    if (draw_.Width() <= 0) return {};
+    if (graphic_->Width() <= 0) return {};
     RenderScene(options, DrawGroups);
-    // The screen's next present shows every band again.
+    // The screen's next frame draws and shows every band again.
     graphicTouched_ = true;
     TMemoryStream bitmap;
-    if (!draw_.SaveBmp(&bitmap)) return {};
+    if (!graphic_->SaveScreenBmp(bitmap)) return {};
     return bitmap.TakeBytes();
 }
 
@@ -170,42 +166,19 @@ std::vector<uint8_t> TZanScript::ThumbnailBitmap()
         return {};
     RecordScene(scene, false, DrawGroups & block_.ThumbnailGroupMask);
     scene.Render({});
-    const TALSGBitmap* source = scene.Target().Buffer();
-    TALSGBitmap* target = thumb.Buffer();
-    if (!source || !target) return {};
-    // Each thumbnail pixel averages the screen pixels it covers.
-    for (int ty = 0; ty < thumbHeight; ++ty) {
-        const int y0 = static_cast<int>(int64_t{ty} * height / thumbHeight);
-        const int y1 = std::max(y0 + 1, static_cast<int>(int64_t{ty + 1} * height / thumbHeight));
-        uint32_t* out = target->Row(ty);
-        for (int tx = 0; tx < thumbWidth; ++tx) {
-            const int x0 = static_cast<int>(int64_t{tx} * width / thumbWidth);
-            const int x1 = std::max(x0 + 1, static_cast<int>(int64_t{tx + 1} * width / thumbWidth));
-            uint64_t sum[4] = {0, 0, 0, 0};
-            for (int y = y0; y < std::min(y1, height); ++y) {
-                const uint32_t* row = source->Row(y);
-                for (int x = x0; x < std::min(x1, width); ++x) {
-                    for (int c = 0; c < 4; ++c) sum[c] += (row[x] >> (8 * c)) & 0xFF;
-                }
-            }
-            const uint64_t n = static_cast<uint64_t>(std::min(y1, height) - y0) *
-                               static_cast<uint64_t>(std::min(x1, width) - x0);
-            uint32_t pixel = 0;
-            for (int c = 0; c < 4; ++c) pixel |= static_cast<uint32_t>(sum[c] / n) << (8 * c);
-            out[tx] = pixel | 0xFF000000u;
-        }
-    }
+    scene.Target().Downscale(thumb);
     return EncodeThumbnailBmp(thumb);
 }
 
 const uint8_t* TZanScript::BandRedraws(int& count) const
 {
-    count = draw_.RedrawCountSize();
+    const TARGB8888CellDraw& draw = graphic_->CellDraw();
+    count = draw.RedrawCountSize();
     if (graphicTouched_ || reportAllBands_ || count == 0) {
         count = 0;
         return nullptr;
     }
-    return draw_.RedrawCounts();
+    return draw.RedrawCounts();
 }
 
 void TZanScript::UpdateCursorLayers(uint32_t elapsed)
@@ -224,9 +197,10 @@ void TZanScript::UpdateCursorLayers(uint32_t elapsed)
     else if (state == 10 && mode == 0) label = "*OnWave";
     TImageLib& cursor = *cursors_[0];
     if (!cursor.SetMotionByLabel(label, false)) cursor.SetMotionByLabel("*Default", false);
-    cursor.Update(&draw_, elapsed);
-    cursors_[1]->Update(&draw_, elapsed);
-    if (SceneSkipActive) sceneSkip_->Update(&draw_, elapsed);
+    TARGB8888CellDraw* draw = &graphic_->CellDraw();
+    cursor.Update(draw, elapsed);
+    cursors_[1]->Update(draw, elapsed);
+    if (SceneSkipActive) sceneSkip_->Update(draw, elapsed);
 }
 
 void TZanScript::PointerPosition(int& x, int& y) const
@@ -246,17 +220,21 @@ void TZanScript::DeclareBuiltInObjects()
     }
 }
 
+// The back buffer itself: presentation reads the bands where they were
+// drawn.
 platform::FrameView TZanScript::Graphic() const
 {
-    if (pixels_.empty()) return {};
-    return {pixels_.data(), config_.ScreenWidth, config_.ScreenHeight, config_.ScreenWidth};
+    const TALSGBitmap* buffer = graphic_->BackBuffer().Buffer();
+    if (!buffer || buffer->Width() <= 0 || buffer->Height() <= 0) return {};
+    return {buffer->Row(0), buffer->Width(), buffer->Height(), buffer->StridePixels()};
 }
 
 platform::MutableFrame TZanScript::MutableGraphic()
 {
-    if (pixels_.empty()) return {};
+    TALSGBitmap* buffer = graphic_->CellDraw().MutableTarget().Buffer();
+    if (!buffer || buffer->Width() <= 0 || buffer->Height() <= 0) return {};
     graphicTouched_ = true;
-    return {pixels_.data(), config_.ScreenWidth, config_.ScreenHeight, config_.ScreenWidth};
+    return {buffer->Row(0), buffer->Width(), buffer->Height(), buffer->StridePixels()};
 }
 
 TZanScript::~TZanScript()
@@ -304,6 +282,7 @@ void TZanScript::Reset()
     reader_.Clear();
     reader_.ClearReplacements();
     path_.Clear();
+    camera_.ResetCamera();
     keyMap_.ClearKeys();
     thread_.Clear();
     thread_.AddNew().AddNew().BlockState = static_cast<uint8_t>(TBlockState::Call);
@@ -314,6 +293,7 @@ void TZanScript::Reset()
     CustomMask = 0x0FFFFFFF;
     InputMask = DrawMask = 0xFFFFFF;
     SceneSkipActive = false;
+    graphic_->Reset();
     UserClick = false;
     PauseFrames = DropNextTime = ExtraTime = Clock = 0;
     block_.Reset();
@@ -330,7 +310,7 @@ void TZanScript::Report(std::string_view message)
     if (host_) host_->ReportScriptErrorAt(message, reader_.ErrorPlace());
 }
 
-TScriptRoutine& TZanScript::CurrentRoutine()
+TScriptRoutine& TZanScript::EnsureRoutine()
 {
     if (thread_.Count() == 0) thread_.AddNew().AddNew().BlockState = 1;
     TScriptRoutine& routine = *thread_.CurrentRoutine();
@@ -356,39 +336,50 @@ TZanScript::TParsedCommand& TZanScript::Parse(std::string_view text)
     SplitArgumentsInto(text, ',', 9, config_.Settings.OldStringWordEnable, entry->Args);
     if (entry->Args.size() < 9) entry->Args.resize(9);
     entry->Code = CommandCode(entry->Args[0]);
+    entry->ArgEnd = entry->Args.size();
+    while (entry->ArgEnd > 0 && entry->Args[entry->ArgEnd - 1].empty())
+        --entry->ArgEnd;
     // Entries are never freed while a command runs, so the reference stays
     // good through nested execution.
-    return *parsed_.emplace(std::string(text), std::move(entry)).first->second;
+    const auto placed = parsed_.emplace(std::string(text), std::move(entry)).first;
+    placed->second->Line = &placed->first;
+    return *placed->second;
 }
 
 void TZanScript::ExecuteLine(std::string_view line, const void** tag)
 {
     LastLine.assign(line);
-    const std::string_view text = TrimControl(LastLine);
-    if (text.empty() || (text[0] != '\\' && text[0] != '@')) return;
     // The reader remembers the parsed form with the command's place in a
     // plain line, so a loop's commands are looked up by place, not text.
     TParsedCommand* command = tag && *tag ? static_cast<TParsedCommand*>(const_cast<void*>(*tag)) : nullptr;
     if (!command) {
+        const std::string_view text = TrimControl(LastLine);
+        if (text.empty() || (text[0] != '\\' && text[0] != '@')) return;
         command = &Parse(text);
         if (tag) *tag = command;
     }
-    const TArguments& args = command->Args;
-    const uint32_t code = command->Code;
     TParsedCommand* const outer = current_;
     current_ = command;
     ++executing_;
-    const bool handled = BlockCommand(code, args) || JumpCommand(code, args) || LabelLine(args) ||
-                         GlobalCommand(code, args);
-    if (!handled) SendToTargets(code, args, text);
+    try {
+        if (!Dispatch(*command)) SendToTargets(command->Code, command->Args, TrimControl(LastLine));
+    } catch (const std::bad_alloc&) {
+        // The machine or the scripts' memory budget ran short: the command
+        // is refused and the game goes on.
+        // (Nested commands may have changed LastLine since.)
+        Report(std::string(msg::OutOfMemory) + (command->Line ? *command->Line : std::string()));
+    }
     --executing_;
     current_ = outer;
 }
 
-TReturnValue TZanScript::EvaluateArgument(const TArguments& a, size_t i)
+TReturnValue TZanScript::EvaluateArgument(const TArguments& a, size_t i, bool withText)
 {
-    if (current_ && &current_->Args == &a && i < current_->Compiled.size())
-        return calc_.Evaluate(a[i], Level(), current_->Compiled[i]);
+    if (current_ && &current_->Args == &a && i < current_->Compiled.size()) {
+        std::shared_ptr<void>& compiled = current_->Compiled[i];
+        return withText ? calc_.Evaluate(a[i], Level(), compiled)
+                        : calc_.EvaluateNumber(a[i], Level(), compiled);
+    }
     return calc_.Evaluate(a[i], Level());
 }
 

@@ -8,7 +8,9 @@
 // to the current routine's target objects through TScriptObjects.
 #include "data/MTRandom.h"
 #include "graphics/ARGB8888CellDraw.h"
+#include "scene/Camera.h"
 #include "scene/ImageLib.h"
+#include "scene/ZanGraphic.h"
 #include "script/ScriptCallStack.h"
 #include "script/ScriptInput.h"
 #include "script/ScriptObjects.h"
@@ -57,6 +59,18 @@ struct TZanScriptConfig
     int ThumbnailHeight = 96;
     // What the cursor layers and the scene-skip overlay load through.
     TImageLibContext Images;
+    // What the variable stores may hold (shared by the engine's two
+    // interpreters); null: a budget of the default size of its own.
+    std::shared_ptr<TScriptMemoryBudget> MemoryBudget;
+    // TextureFilterMode: 1 or 2 replaces the filter of every cell.
+    int TextureFilterMode = 0;
+    // SkipTransitions: screen transitions end at the next update.
+    bool SkipTransitions = false;
+    // The option to drop loading time: after a fade command the next
+    // frame's elapsed time counts as 0.
+    bool DropLoadingTime = false;
+    // CameraShake: off, the camera's easing 6 eases out without shaking.
+    bool CameraShake = true;
 };
 
 // The engine services an interpreter is initialised with (any may be null).
@@ -138,6 +152,8 @@ public:
     TZanReader& Reader() { return reader_; }
     TZanCalculation& Calculation() { return calc_; }
     TZanPath& Path() { return path_; }
+    // The camera over this interpreter's scene.
+    TCamera& Camera() { return camera_; }
     TZanSystemKey& KeyMap() { return keyMap_; }
     const TZanSystemKey& KeyMap() const { return keyMap_; }
     TLabelLog* ReadLog() const { return services_.ReadLog; }
@@ -152,11 +168,13 @@ public:
     // lock is set.
     void FileResolved(std::string_view name);
     TScriptObjects* Objects() const { return objects_; }
+    const std::shared_ptr<TScriptMemoryBudget>& MemoryBudget() const { return config_.MemoryBudget; }
 
     // --- What object command handlers use (TObjectCommandContext).
     // Argument `i` of the command being executed, evaluated with its
-    // compiled form kept.
-    TReturnValue EvaluateArgument(const std::vector<std::string>& a, size_t i);
+    // compiled form kept. Without `withText` an integer's text is left
+    // unspecified.
+    TReturnValue EvaluateArgument(const std::vector<std::string>& a, size_t i, bool withText = true);
     // Resets every element of "ResultStr", "ResultInt" and/or "ResultObj".
     void ClearResults(bool strings, bool integers, bool objects);
     void SetResultInt(int element, int32_t value);
@@ -165,10 +183,13 @@ public:
     void PointerPosition(int& x, int& y) const;
 
     // --- The scene: the two cursor layers (0 the cursor, 1 the system
-    // cursor), the scene-skip overlay and the frame compositor.
+    // cursor), the scene-skip overlay, the screen with its transitions and
+    // the frame compositor.
     TImageLib& CursorLayer(int index) { return *cursors_[index == 1 ? 1 : 0]; }
     TImageLib& SceneSkipLayer() { return *sceneSkip_; }
-    TARGB8888CellDraw& CellDraw() { return draw_; }
+    TZanGraphic& Screen() { return *graphic_; }
+    TARGB8888CellDraw& CellDraw() { return graphic_->CellDraw(); }
+    const TZanScriptConfig& Config() const { return config_; }
     // Set while a save's body is read back: elements then only record
     // what they are to show until the restore.
     const bool* LoadingSaveFlag() const { return &loadingSave_; }
@@ -179,11 +200,18 @@ public:
     // cursor layers (with `overlays`, not in view mode), then the objects
     // of `groupMask`.
     void RenderScene(const TRenderOptions& options, uint32_t groupMask);
+    // Whether this frame must be presented whole without half-line mode
+    // (a transition started or ended); asking clears it.
+    bool TakeFreshFrame() override { return graphic_->TakeFresh(); }
     // The scene at the thumbnail size with the thumbnail group mask, as the
     // 15-bit bitmap file of a save; empty without a screen.
     std::vector<uint8_t> ThumbnailBitmap();
     TScriptThread& Thread() { return thread_; }
-    TScriptRoutine& CurrentRoutine();
+    TScriptRoutine& CurrentRoutine()
+    {
+        TScriptRoutine* routine = thread_.CurrentRoutine();
+        return routine && routine->Count() > 0 ? *routine : EnsureRoutine();
+    }
     TMTRandom& Random() { return random_; }
     TZanScript* Partner() const { return partner_; }
     // The local-store level of the current routine.
@@ -236,6 +264,7 @@ public:
     std::string CurrentFile() const override { return reader_.CurrentFileName(); }
     std::string CurrentLabel() const override { return reader_.CurrentLabelName(); }
     TScriptPosition Position() const override;
+    std::string SceneDebugText() const override;
     const uint8_t* BandRedraws(int& count) const override;
     bool BindsPadKeys() const override { return keyMap_.BindsKeys(256, 270); }
 
@@ -266,13 +295,22 @@ public:
 
 private:
     using TArguments = std::vector<std::string>;
+    // Which of the handlers below takes a command, found on its first run.
+    // "\end" and "\cal", the commands of every loop, have their own.
+    enum class THandler : uint8_t {
+        Unknown, Block, End, Jump, Label, Wait, Calculate, Variable, String, Control, Global, Targets
+    };
     // A command line split into its arguments, with its command code.
     struct TParsedCommand
     {
         uint32_t Code = 0;
+        THandler Handler = THandler::Unknown;
         TArguments Args;
+        size_t ArgEnd = 0; // after the last non-empty argument
         // The evaluator's compiled forms of the arguments, made on first use.
         std::array<std::shared_ptr<void>, 9> Compiled;
+        // The line as parsed (the cache's key).
+        const std::string* Line = nullptr;
     };
     struct TextHash
     {
@@ -281,10 +319,17 @@ private:
     };
     static constexpr size_t ParseCacheLimit = 16384;
     TParsedCommand& Parse(std::string_view text);
+    // Runs the handler that takes the command; false when none does (the
+    // command then goes to the targets).
+    bool Dispatch(TParsedCommand& command);
+    // Past the last non-empty entry of `a`.
+    size_t ArgumentEnd(const TArguments& a) const;
+    // The kind and number of argument `i` (TZanCalculation::EvaluateInteger).
+    TValueKind EvaluateArgumentInteger(const TArguments& a, size_t i, int32_t& number);
+    TScriptRoutine& EnsureRoutine();
     void DeclareBuiltInObjects();
     void LoadSceneSkipOverlay();
     void RecordScene(TARGB8888CellDraw& draw, bool overlays, uint32_t groupMask);
-    void CopyBackBuffer();
 
     // Counts nested event labels and "\exop" texts; beyond NestingLimit it
     // reports and refuses.
@@ -332,6 +377,7 @@ private:
     bool GlobalCommand(uint32_t code, const TArguments& a);
     bool WaitCommand(uint32_t code, const TArguments& a);
     bool VariableCommand(uint32_t code, const TArguments& a);
+    void Calculate(const TArguments& a);
     bool StringCommand(uint32_t code, const TArguments& a);
     bool ControlCommand(uint32_t code, const TArguments& a);
     void SendToTargets(uint32_t code, const TArguments& a, std::string_view line);
@@ -375,6 +421,9 @@ private:
     TScriptThread thread_;
     TMTRandom random_;
     TZanPath path_;
+    TCamera camera_;
+    // The view a render gives, while it records its cells.
+    std::optional<TCameraView> givenView_;
     TZanSystemKey keyMap_;
     TZanInterpreterBlock block_;
     TFileLogFilterBlock fileLogFilter_;
@@ -383,14 +432,13 @@ private:
     std::optional<TZanSystemDataFile> systemData_;
     bool initialised_ = false;
     bool readLogSuppressed_ = false;
-    std::vector<uint32_t> pixels_;
     bool loadingSave_ = false;
     // A save's sound block, read with the body and applied once all of it
     // has been read (never when the running game is put back).
     std::optional<TSoundState> loadedSound_;
     bool applySound_ = true;
     bool graphicTouched_ = false, reportAllBands_ = false;
-    TARGB8888CellDraw draw_;
+    std::unique_ptr<TZanGraphic> graphic_;
     std::array<std::unique_ptr<TImageLib>, 2> cursors_;
     std::unique_ptr<TImageLib> sceneSkip_;
     std::unordered_map<std::string, std::unique_ptr<TParsedCommand>, TextHash, std::equal_to<>> parsed_;

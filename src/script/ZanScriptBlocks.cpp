@@ -19,17 +19,17 @@ constexpr uint8_t S(TBlockState state)
     return static_cast<uint8_t>(state);
 }
 
-bool AnySkipping(const TScriptRoutine& routine)
-{
-    for (int i = 0; i < routine.Count(); ++i) {
-        if (routine.Item(i)->BlockState > S(TBlockState::Case)) return true;
-    }
-    return false;
-}
-
 bool IsExactlyOne(const TReturnValue& value)
 {
     return value.IsInteger() && value.Number == 1;
+}
+
+// A loop's condition or step: its kind and number only.
+bool IsExactlyOne(TZanCalculation& calc, const std::string& text, int level,
+                  std::shared_ptr<void>& compiled)
+{
+    int32_t number = 0;
+    return calc.EvaluateInteger(text, level, compiled, number) == TValueKind::Integer && number == 1;
 }
 
 } // namespace
@@ -40,12 +40,13 @@ void TZanScript::RecordPosition(TScriptBlockBase& block)
     block.Label = reader_.CurrentLabelName();
     block.LineOffset = reader_.LineOffsetFromLabel();
     block.Column = reader_.CurrentColumn();
+    block.LabelStamp = 0;
 }
 
 bool TZanScript::BlockCommand(uint32_t code, const TArguments& a)
 {
     TScriptRoutine& routine = CurrentRoutine();
-    const bool skipping = AnySkipping(routine);
+    const bool skipping = routine.AnySkipping();
     TScriptBlock& top = *routine.Top();
     const uint8_t state = top.BlockState;
     switch (code) {
@@ -92,7 +93,7 @@ void TZanScript::If(const TArguments& a, bool skipping)
         block.BlockState = S(TBlockState::IfInSkipped);
         return;
     }
-    const TReturnValue value = calc_.Evaluate(a[1], Level());
+    const TReturnValue value = EvaluateArgument(a, 1, false);
     if (calc_.Assigned()) Report(msg::IfAssigned);
     if (!value.IsInteger()) {
         Report(std::string(msg::IfWrong) + a[1]);
@@ -128,9 +129,9 @@ void TZanScript::For(const TArguments& a, bool skipping)
     block.Texts[0] = condition;
     block.Texts[1] = step;
     block.Compiled = {};
-    const TReturnValue value = calc_.Evaluate(condition, Level(), block.Compiled[0]);
+    const bool loop = IsExactlyOne(calc_, condition, Level(), block.Compiled[0]);
     if (calc_.Assigned()) Report(msg::ForAssigned);
-    block.BlockState = IsExactlyOne(value) ? S(TBlockState::For) : S(TBlockState::ForSkipToEnd);
+    block.BlockState = loop ? S(TBlockState::For) : S(TBlockState::ForSkipToEnd);
 }
 
 void TZanScript::Case(const TArguments& a, bool skipping)
@@ -140,7 +141,7 @@ void TZanScript::Case(const TArguments& a, bool skipping)
         block.BlockState = S(TBlockState::CaseInSkipped);
         return;
     }
-    const TReturnValue value = calc_.Evaluate(a[1], Level());
+    const TReturnValue value = EvaluateArgument(a, 1, false);
     block.Texts[0] = value.IsInteger() ? IntToText(value.Number) : "\"" + value.Text + "\"";
     block.Texts[1] = "0";
     block.BlockState = S(TBlockState::CaseSearching);
@@ -179,9 +180,14 @@ void TZanScript::End()
         routine.Pop();
         return;
     }
-    if (!top.Texts[1].empty()) calc_.Evaluate(top.Texts[1], Level(), top.Compiled[1]);
-    if (IsExactlyOne(calc_.Evaluate(top.Texts[0], Level(), top.Compiled[0])) &&
-        reader_.JumpToLabel(top.Label, top.LineOffset, top.Column)) {
+    int32_t stepped = 0;
+    if (!top.Texts[1].empty()) calc_.EvaluateInteger(top.Texts[1], Level(), top.Compiled[1], stepped);
+    if (top.LabelStamp != reader_.LabelsStamp()) {
+        top.LabelIndex = reader_.FindLabel(top.Label);
+        top.LabelStamp = reader_.LabelsStamp();
+    }
+    if (IsExactlyOne(calc_, top.Texts[0], Level(), top.Compiled[0]) &&
+        reader_.JumpToLabelIndex(top.LabelIndex, top.LineOffset, top.Column)) {
         top.BlockState = S(TBlockState::For);
         return;
     }

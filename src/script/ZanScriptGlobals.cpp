@@ -284,8 +284,22 @@ void TZanScript::StopStep()
 
 // --- Variables and evaluation --------------------------------------------------
 
+void TZanScript::Calculate(const TArguments& a)
+{
+    const size_t end = ArgumentEnd(a);
+    int32_t number = 0;
+    for (size_t i = 1; i < end; ++i) {
+        if (!a[i].empty() && EvaluateArgumentInteger(a, i, number) == TValueKind::Invalid)
+            Report(std::string(msg::CalcFailed) + a[i]);
+    }
+}
+
 bool TZanScript::VariableCommand(uint32_t code, const TArguments& a)
 {
+    if (code == C("cal")) {
+        Calculate(a);
+        return true;
+    }
     TZanScript& scoped = Scoped();
     TZanCalculation& calc = scoped.calc_;
     const int level = scoped.Level();
@@ -340,12 +354,6 @@ bool TZanScript::VariableCommand(uint32_t code, const TArguments& a)
         SetResultInt(0, calc.FindReference(adr.Name, level).Store);
         return true;
     }
-    case C("cal"):
-        for (size_t i = 1; i < a.size(); ++i) {
-            if (!a[i].empty() && EvaluateArgument(a, i).IsInvalid())
-                Report(std::string(msg::CalcFailed) + a[i]);
-        }
-        return true;
     case C("swap"): {
         const TReturnValue first = calc_.ResolveToken(a[1], Level());
         const TReturnValue second = calc_.ResolveToken(a[2], Level());

@@ -34,10 +34,16 @@ struct TRenderOptions
     bool Interlace = false;
     bool Overlays = true;
     int32_t MaximumZ = 0x20000;
-    // A view over the scene: every cell is moved by the offset, then scaled
-    // about the top-left corner.
-    double OffsetX = 0, OffsetY = 0;
-    double ScaleX = 1, ScaleY = 1;
+    // A view over the scene's objects below priority 1000, in the
+    // camera's units (offset in pixels, zooms as factors, angle in turns).
+    // All 0: the interpreter's camera gives the view.
+    double ViewX = 0, ViewY = 0;
+    double ViewZoomX = 0, ViewZoomY = 0;
+    double ViewAngle = 0;
+    bool GivesView() const
+    {
+        return ViewX != 0 || ViewY != 0 || ViewZoomX != 0 || ViewZoomY != 0 || ViewAngle != 0;
+    }
 };
 
 // Services of the engine system that an interpreter reaches back to.
@@ -86,6 +92,9 @@ public:
         return nullptr;
     }
     virtual void RequestRedraw() = 0;
+    // True when the graphic must be presented whole and without half-line
+    // mode this frame; asking clears it.
+    virtual bool TakeFreshFrame() { return false; }
     // The engine cleared its script-error flag: commands may run again.
     virtual void ClearErrorFlag() {}
 
@@ -116,6 +125,9 @@ public:
     virtual std::string CurrentFile() const = 0;
     virtual std::string CurrentLabel() const = 0;
     virtual TScriptPosition Position() const = 0;
+    // The debugger overlay's line about the camera and the screen
+    // transition (empty: none).
+    virtual std::string SceneDebugText() const { return {}; }
     // A DirectShow movie reports state 2 (running) on this thread.
     virtual bool MovieRunning() const { return false; }
     virtual bool SceneReturnPossible() const { return false; }

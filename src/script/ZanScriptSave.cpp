@@ -71,9 +71,9 @@ void TZanScript::WriteBody(TMemoryStream& out)
     else
         WriteResetSoundState(out);
     for (auto& cursor : cursors_) cursor->SaveToStream(out);
-    WriteResetGraphicsState(out);
+    graphic_->SaveState(out);
     keyMap_.SaveToStream(out);
-    WriteResetCameraState(out);
+    camera_.SaveCamera(out);
     WriteResetMovieState(out);
     WriteResetTextInputState(out);
     calc_.GameStore().SaveToStream(out);
@@ -96,8 +96,9 @@ bool TZanScript::ReadBodyElements(TMemoryStream& in)
     loadedSound_ = services_.Sound ? services_.Sound->ReadState(in) : TSoundState::Read(in);
     if (!loadedSound_) return false;
     for (auto& cursor : cursors_) cursor->LoadFromStream(in);
-    if (!SkipGraphicsState(in) || !keyMap_.LoadFromStream(in) ||
-        !SkipCameraState(in) || !SkipMovieState(in) || !SkipTextInputState(in))
+    graphic_->LoadState(in);
+    if (!keyMap_.LoadFromStream(in) ||
+        !camera_.LoadCamera(in) || !SkipMovieState(in) || !SkipTextInputState(in))
         return false;
     if (!calc_.GameStore().LoadFromStream(in) || !calc_.LocalStore().LoadFromStream(in)) return false;
     if (!block_.Read(in)) return false;

@@ -214,7 +214,12 @@ void TZanScript::CommandLoop()
     for (int64_t i = 0;; ++i) {
         if (noWait_ ? i > 65536 : i >= limit) return;
         if (PauseFrames > 0 || PendingEvent != 0 || errorRaised_) return;
-        StepWaitState();
+        if (CurrentRoutine().WaitState == 0) {
+            const std::string_view command = reader_.ReadCommand();
+            ExecuteLine(command, reader_.LastCommandTag());
+        } else {
+            StepWaitState();
+        }
         const uint8_t state = CurrentRoutine().WaitState;
         if ((state != 0 && state != 1) || errorRaised_) return;
         if (reader_.AtEnd()) return;
@@ -277,9 +282,11 @@ void TZanScript::StepWaitState()
 
 void TZanScript::UpdateObjects(uint32_t elapsed)
 {
-    if (!objects_) return;
-    if (PlayModeValue == 1) objects_->Hover(4096, 4096);
-    objects_->Update(elapsed);
+    if (objects_) {
+        if (PlayModeValue == 1) objects_->Hover(4096, 4096);
+        objects_->Update(elapsed);
+    }
+    graphic_->UpdateTransition(elapsed);
 }
 
 void TZanScript::Advance(int x, int y, bool automatic, int kind)
@@ -322,6 +329,10 @@ void TZanScript::Advance(int x, int y, bool automatic, int kind)
             routine.WaitState = 0;
             ExecuteLine("\\jmp," + routine.JumpLabel);
         }
+        break;
+    case 7:
+    case 8:
+        if (objects_) objects_->ClickMessages(x, y);
         break;
     case 9:
         if (config_.OldPlayModeAutoCancel) PlayModeValue = 0;

@@ -42,7 +42,13 @@ bool BackUpSystemDataFile(platform::FileSystem& files, std::string_view name)
 {
     const std::optional<std::vector<uint8_t>> bytes = files.ReadAll(name);
     if (!bytes) return false;
-    return files.Replace(std::string(name) + std::string(SystemDataBackupSuffix), *bytes);
+    for (int number = 1; number <= SystemDataBackupLimit; ++number) {
+        std::string backup = std::string(name) + std::string(SystemDataBackupSuffix);
+        if (number > 1) backup += std::to_string(number);
+        if (!files.Exists(backup)) return files.Replace(backup, *bytes);
+        if (files.ReadAll(backup) == bytes) return true;
+    }
+    return false;
 }
 
 TZanSystemDataFile::TZanSystemDataFile(uint32_t codeKey, uint32_t maxStoreSize)

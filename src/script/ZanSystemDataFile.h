@@ -28,14 +28,19 @@ struct TSystemDataPayload
     std::vector<uint8_t> ReadTextLog;
 };
 
-// Where the file lives, relative to the game folder, and the name its
-// unloadable predecessor is kept under.
+// Where the file lives, relative to the game folder, and the name an
+// unloadable one is kept under.
 inline constexpr std::string_view SystemDataFileName = "SaveData\\SystemData.dat";
 inline constexpr std::string_view SystemDataBackupSuffix = ".bak";
 
-// Copies the file `name` to `name` + ".bak" (FileSystem::Replace, so an
-// older backup is replaced only when the new one is complete). False when
-// `name` cannot be read or the copy cannot be written.
+// Most backups kept of one file: `name` + ".bak", then ".bak2" .. ".bak99".
+inline constexpr int SystemDataBackupLimit = 99;
+
+// Copies the file `name` to its first free backup name (`name` + ".bak",
+// else ".bak2", ".bak3", ...): a backup already there is never replaced,
+// since it may hold the last system data that loaded. A file equal to an
+// existing backup is kept already and not copied again. False when `name`
+// cannot be read, every backup name is taken or the copy cannot be written.
 bool BackUpSystemDataFile(platform::FileSystem& files, std::string_view name);
 
 class TZanSystemDataFile

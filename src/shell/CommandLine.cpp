@@ -99,6 +99,7 @@ const char* CommandLineUsage()
            "                     write 'FRAME HASH' for every presented frame at exit\n"
            "                     (SHA-256 of the frame's opaque 0xAARRGGBB pixels)\n"
            "  --snapshot N:FILE  write frame N as PNG (may be given several times)\n"
+           "  --save-at N:FILE   save the game to SaveData\\FILE at the start of frame N\n"
            "  --record-input FILE\n"
            "                     write the player's input as an --input file at exit\n"
            "  --audio-dump FILE  write everything the mixer hands to the sound device\n"
@@ -155,15 +156,18 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
         } else if (arg == "--audio-dump") {
             if (!value(out.AudioDump) || out.AudioDump.empty())
                 return fail("--audio-dump needs a file name");
-        } else if (arg == "--snapshot") {
+        } else if (arg == "--snapshot" || arg == "--save-at") {
             std::string text;
             TSnapshotOption snapshot;
             const size_t colon = value(text) ? text.find(':') : std::string::npos;
             if (colon == std::string::npos || !ParseUnsigned(text.substr(0, colon), snapshot.Frame) ||
-                colon + 1 >= text.size())
-                return fail("--snapshot needs FRAME:FILE");
+                colon + 1 >= text.size() || (arg == "--save-at" && snapshot.Frame == 0))
+                return fail(arg + " needs FRAME:FILE");
             snapshot.File = text.substr(colon + 1);
-            out.Snapshots.push_back(std::move(snapshot));
+            if (arg == "--save-at")
+                out.SaveAt = std::move(snapshot);
+            else
+                out.Snapshots.push_back(std::move(snapshot));
         } else if (arg == "--record-input") {
             if (!value(out.RecordInput) || out.RecordInput.empty())
                 return fail("--record-input needs a file name");

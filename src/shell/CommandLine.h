@@ -2,8 +2,8 @@
 // The engine's own command line:
 //   tsukimi [--headless] [--frames N] [--screenshot FILE] [--input FILE]
 //           [--dump-vars FILE] [--frame-hashes FILE] [--snapshot N:FILE ...]
-//           [--record-input FILE] [--strict] [GAME_DIR]
-//           [--audio-dump FILE] [--strict] [GAME_DIR]
+//           [--save-at N:FILE] [--record-input FILE] [--audio-dump FILE]
+//           [--strict] [GAME_DIR]
 //   tsukimi --check [GAME_DIR]
 #include "platform/Events.h"
 #include "shell/FrameRecorder.h"
@@ -27,6 +27,9 @@ struct TCommandLine
     // Replay records: every presented frame's hash, and PNGs of chosen frames.
     std::string FrameHashes;
     std::vector<TSnapshotOption> Snapshots;
+    // A test aid: at the start of frame N (1 or later) the game thread is
+    // saved to "SaveData\FILE", as a quick save would.
+    std::optional<TSnapshotOption> SaveAt;
     // The player's input of the run, written as a scripted-input file.
     std::string RecordInput;
     // Everything the mixer hands to the sound device, as a WAVE file.

@@ -19,6 +19,7 @@
 #include "script/ZanScript.h"
 
 #include <cstdio>
+#include <new>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -161,6 +162,15 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
             inputRecorder.Record(frame, event);
         };
     TForm1 form(*platform);
+    if (options->SaveAt) {
+        // Frame N starts right after pass N - 1.
+        run.FrameDone = [&form, done = run.FrameDone, at = *options->SaveAt](uint64_t frame) {
+            if (done)
+                done(frame);
+            if (frame + 1 == at.Frame && form.System() && !form.System()->GameScript().SaveGame(at.File))
+                std::fprintf(stderr, "tsukimi: SaveData\\%s: the game could not be saved\n", at.File.c_str());
+        };
+    }
     bool stoppedByError = false;
     form.OnScriptError = [&](const TSourcePlace& place, std::string_view message) {
         std::fputs(ScriptErrorLine(place, message).c_str(), stderr);
@@ -177,9 +187,19 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
             dumped = true;
         };
     }
-    const int status = form.Run(run);
+    int status = 1;
+    bool outOfMemory = false;
+    try {
+        status = form.Run(run);
+    } catch (const std::bad_alloc&) {
+        // Outside a script command (which reports it and goes on). The
+        // form still shuts the engine down in order, keeping the system data.
+        std::fprintf(stderr, "tsukimi: out of memory\n");
+        outOfMemory = true;
+    }
     if (platform->audio)
         platform->audio->Mixer().SetSink(nullptr);
+    if (outOfMemory) return 1;
     if (!options->AudioDump.empty() && !audioDump.Close()) {
         std::fprintf(stderr, "tsukimi: %s: cannot write the audio dump\n", options->AudioDump.c_str());
         return status == 0 ? 1 : status;

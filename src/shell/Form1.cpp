@@ -214,6 +214,9 @@ void TForm1::BootEngine()
     // The system-information, Ogg Vorbis and regular-expression libraries
     // are part of the engine here; those steps cannot fail.
     TVorbisFileDLL::Instance().LoadLibraryFile("DLL\\wuvorbis.dll");
+    // Half-written files of a run that was killed while saving.
+    for (const char* folder : {"", "SaveData", "GameData\\System"})
+        platform_.files->RemoveStaleTemporaries(folder);
     hooks_.LoadUserSettings();
     hooks_.SetCrcCheck(settings_.User.CRCCheck == 1);
 

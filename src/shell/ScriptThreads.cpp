@@ -9,6 +9,7 @@
 #include "platform/LocalTime.h"
 #include "script/SaveDate.h"
 #include "script/ZanScript.h"
+#include "shell/CharacterVoices.h"
 #include "scene/AnimationSoundPlayer.h"
 #include "sound/Sound.h"
 #include "shell/MessageTable.h"
@@ -40,6 +41,15 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
     config.Images = images;
     config.ThumbnailWidth = settings.Game.ThumWidth;
     config.ThumbnailHeight = settings.Game.ThumHeight;
+    // One budget for the variables of both interpreters.
+    auto* partner = dynamic_cast<TZanScript*>(parent);
+    config.MemoryBudget = partner ? partner->MemoryBudget()
+                                  : std::make_shared<TScriptMemoryBudget>(
+                                        static_cast<uint64_t>(settings.Game.ScriptMemoryLimit) << 20);
+    config.TextureFilterMode = settings.User.TextureFilterMode;
+    config.SkipTransitions = settings.User.SkipTransitions != 0;
+    config.CameraShake = settings.User.CameraShake != 0;
+    config.DropLoadingTime = settings.Game.OldLoadTimeInvalidity;
     auto script = std::make_unique<TZanScript>(name, scriptSource_.get(), this,
                                                scriptObjects_.back().get(), config);
 
@@ -68,7 +78,6 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
     services.OnReset = [this, raw = script.get()] {
         if (raw == gameScript_.get()) ResetDrawingState();
     };
-    auto* partner = dynamic_cast<TZanScript*>(parent);
     if (!script->Initialize(partner, std::move(services))) return nullptr;
     return script;
 }
@@ -90,6 +99,7 @@ TImageLibContext TZanSystem::SceneContext()
     const TObjectEnvironment defaults;
     images.streamChannels = defaults.streamChannels;
     images.effectChannels = defaults.effectChannels;
+    images.animation.messageAlpha = env_.Settings.User.MessageAlpha;
     if (animationSound_) images.animation.sound = animationSound_.get();
     images.streamPosition = [this](int channel) -> int64_t {
         return realSound_ ? realSound_->Streams().GetPlayPosition(channel) : 0;
@@ -108,11 +118,24 @@ std::unique_ptr<TScriptObjects> TZanSystem::MakeObjectManager(const TImageLibCon
     objects.mouseButtons = [this] {
         return input_.KeyDown(1) ? uint32_t{TImageLib::MouseButtonBit} : 0u;
     };
+    objects.message.fonts = fonts_.get();
+    objects.message.backlog = backlog_.get();
+    objects.message.sound = sound_.get();
+    objects.messageSettings = [this] {
+        const TUserSettings& user = env_.Settings.User;
+        return TMessageSettings{user.MessageSpeed, user.AutoPlayWaitTime, user.AutoPlayClickTime};
+    };
+    objects.characterVoiceVolume = [this](std::string_view character) {
+        return CharacterVoiceVolume(env_.Settings, character);
+    };
     return std::make_unique<TZanObjectManager>(std::move(objects));
 }
 
-// The engine side of an interpreter reset: nothing to clear until the
-// screen effects and the camera exist.
-void TZanSystem::ResetDrawingState() {}
+// The engine side of the game thread's reset: its screen shows no
+// transition.
+void TZanSystem::ResetDrawingState()
+{
+    if (auto* game = dynamic_cast<TZanScript*>(gameScript_.get())) game->Screen().ResetScreen();
+}
 
 } // namespace tsukimi

@@ -6,63 +6,81 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace tsukimi {
 namespace {
+
+// Where a number read from a settings file is clamped to. Switches and
+// choices (compared, never computed with) keep any value as written.
+struct Range
+{
+    int min = std::numeric_limits<int>::min();
+    int max = std::numeric_limits<int>::max();
+};
+constexpr Range Kept{};
+constexpr Range Milliseconds{0, 600000};
+constexpr Range Volume{0, 32767};
 
 struct IntKey
 {
     const char* name;
     int TUserSettings::*member;
     int fileDefault;
+    Range range;
 };
 
 // The player's integer keys in the order they are written.
 constexpr IntKey kHeadKeys[] = {
-    {"FullScreen", &TUserSettings::FullScreen, 0},
-    {"ColorMode", &TUserSettings::ColorMode, 1},
-    {"FPSLimit", &TUserSettings::FPSLimit, 40},
-    {"FPSDeactiveDecay", &TUserSettings::FPSDeactiveDecay, 100},
-    {"StreamLength", &TUserSettings::StreamLength, 131072},
-    {"Interlace", &TUserSettings::Interlace, 0},
-    {"CacheSize", &TUserSettings::CacheSize, 0},
-    {"MovieDecoder", &TUserSettings::MovieDecoder, 1},
-    {"CRCCheck", &TUserSettings::CRCCheck, 1},
-    {"TaskTrayMode", &TUserSettings::TaskTrayMode, 0},
-    {"ForceDirectSoundMode", &TUserSettings::ForceDirectSoundMode, 0},
-    {"ScriptFrameSkip", &TUserSettings::ScriptFrameSkip, 0},
-    {"BitBltMode", &TUserSettings::BitBltMode, 0},
-    {"DirectSoundStickFocus", &TUserSettings::DirectSoundStickFocus, 1},
-    {"KeyCallbackTime", &TUserSettings::KeyCallbackTime, 500},
-    {"DeactiveSystemStop", &TUserSettings::DeactiveSystemStop, 0},
-    {"MinimizeSystemStop", &TUserSettings::MinimizeSystemStop, 0},
+    {"FullScreen", &TUserSettings::FullScreen, 0, Kept},
+    {"ColorMode", &TUserSettings::ColorMode, 1, Kept},
+    {"FPSLimit", &TUserSettings::FPSLimit, 40, {0, 1000}},
+    {"FPSDeactiveDecay", &TUserSettings::FPSDeactiveDecay, 100, {0, 100}},
+    {"StreamLength", &TUserSettings::StreamLength, 131072, {16384, 4194304}},
+    {"Interlace", &TUserSettings::Interlace, 0, Kept},
+    {"CacheSize", &TUserSettings::CacheSize, 0, {0, 536870912}},
+    {"MovieDecoder", &TUserSettings::MovieDecoder, 1, Kept},
+    {"CRCCheck", &TUserSettings::CRCCheck, 1, Kept},
+    {"TaskTrayMode", &TUserSettings::TaskTrayMode, 0, {0, 3}},
+    {"ForceDirectSoundMode", &TUserSettings::ForceDirectSoundMode, 0, Kept},
+    {"ScriptFrameSkip", &TUserSettings::ScriptFrameSkip, 0, {0, 10}},
+    {"BitBltMode", &TUserSettings::BitBltMode, 0, Kept},
+    {"DirectSoundStickFocus", &TUserSettings::DirectSoundStickFocus, 1, Kept},
+    {"KeyCallbackTime", &TUserSettings::KeyCallbackTime, 500, Milliseconds},
+    {"DeactiveSystemStop", &TUserSettings::DeactiveSystemStop, 0, Kept},
+    {"MinimizeSystemStop", &TUserSettings::MinimizeSystemStop, 0, Kept},
 };
 // After MinimizeOverrideTitle.
 constexpr IntKey kMiddleKeys[] = {
-    {"TextureFilterMode", &TUserSettings::TextureFilterMode, 0},
-    {"GraphicIntegerMode", &TUserSettings::GraphicIntegerMode, 0},
-    {"MouseHideTime", &TUserSettings::MouseHideTime, 10000},
-    {"VSyncMode", &TUserSettings::VSyncMode, 0},
-    {"FullScreenDispMode", &TUserSettings::FullScreenDispMode, 0},
-    {"StyOnTop", &TUserSettings::StyOnTop, 0},
-    {"ManualAspectMode", &TUserSettings::ManualAspectMode, 1},
-    {"AspectWidth", &TUserSettings::AspectWidth, 800},
-    {"AspectHeight", &TUserSettings::AspectHeight, 600},
-    {"NoChangeSizeFullScreenMode", &TUserSettings::NoChangeSizeFullScreenMode, 0},
-    {"AspectStretchBlt", &TUserSettings::AspectStretchBlt, 0},
-    {"RealDisplayModes", &TUserSettings::RealDisplayModes, 0},
+    {"TextureFilterMode", &TUserSettings::TextureFilterMode, 0, Kept},
+    {"GraphicIntegerMode", &TUserSettings::GraphicIntegerMode, 0, Kept},
+    {"MouseHideTime", &TUserSettings::MouseHideTime, 10000, {0, 86400000}},
+    {"VSyncMode", &TUserSettings::VSyncMode, 0, Kept},
+    {"FullScreenDispMode", &TUserSettings::FullScreenDispMode, 0, Kept},
+    {"StyOnTop", &TUserSettings::StyOnTop, 0, Kept},
+    {"ManualAspectMode", &TUserSettings::ManualAspectMode, 1, Kept},
+    {"AspectWidth", &TUserSettings::AspectWidth, 800, {0, 65535}},
+    {"AspectHeight", &TUserSettings::AspectHeight, 600, {0, 65535}},
+    {"NoChangeSizeFullScreenMode", &TUserSettings::NoChangeSizeFullScreenMode, 0, Kept},
+    {"AspectStretchBlt", &TUserSettings::AspectStretchBlt, 0, Kept},
+    {"RealDisplayModes", &TUserSettings::RealDisplayModes, 0, Kept},
 };
 // After the fonts.
 constexpr IntKey kVolumeKeys[] = {
-    {"BGMVolume", &TUserSettings::BGMVolume, 255},   {"VOICEVolume", &TUserSettings::VOICEVolume, 255},
-    {"SEVolume", &TUserSettings::SEVolume, 255},     {"BGMMute", &TUserSettings::BGMMute, 0},
-    {"VOICEMute", &TUserSettings::VOICEMute, 0},     {"SEMute", &TUserSettings::SEMute, 0},
+    {"BGMVolume", &TUserSettings::BGMVolume, 255, Volume},
+    {"VOICEVolume", &TUserSettings::VOICEVolume, 255, Volume},
+    {"SEVolume", &TUserSettings::SEVolume, 255, Volume},
+    {"BGMMute", &TUserSettings::BGMMute, 0, Kept},
+    {"VOICEMute", &TUserSettings::VOICEMute, 0, Kept},
+    {"SEMute", &TUserSettings::SEMute, 0, Kept},
 };
 constexpr IntKey kTailKeys[] = {
-    {"MessageSpeed", &TUserSettings::MessageSpeed, 20},
-    {"MessageAlpha", &TUserSettings::MessageAlpha, 255},
-    {"AutoPlayWaitTime", &TUserSettings::AutoPlayWaitTime, 100},
-    {"AutoPlayClickTime", &TUserSettings::AutoPlayClickTime, 3000},
+    {"MessageSpeed", &TUserSettings::MessageSpeed, 20, Milliseconds},
+    {"MessageAlpha", &TUserSettings::MessageAlpha, 255, {0, 255}},
+    {"AutoPlayWaitTime", &TUserSettings::AutoPlayWaitTime, 100, Milliseconds},
+    {"AutoPlayClickTime", &TUserSettings::AutoPlayClickTime, 3000, Milliseconds},
+    {"SkipTransitions", &TUserSettings::SkipTransitions, 0, Kept},
+    {"CameraShake", &TUserSettings::CameraShake, 1, Kept},
 };
 
 std::string Indexed(const char* format, int i)
@@ -79,16 +97,16 @@ std::string Indexed2(const char* format, int i, int j)
     return buffer;
 }
 
-int Int(const TSettingsText& text, std::string_view key, int fallback)
+int Int(const TSettingsText& text, std::string_view key, int fallback, Range range = Kept)
 {
-    return ParseSettingInt(text.Value(key), fallback);
+    return std::clamp(ParseSettingInt(text.Value(key), fallback), range.min, range.max);
 }
 
 template <size_t N>
 void ReadInts(const TSettingsText& text, TUserSettings& user, const IntKey (&keys)[N])
 {
     for (const auto& key : keys)
-        user.*key.member = Int(text, key.name, key.fileDefault);
+        user.*key.member = Int(text, key.name, key.fileDefault, key.range);
 }
 
 template <size_t N>
@@ -124,8 +142,11 @@ std::string FileNamePart(std::string_view path)
 
 void ReadGameDefinition(const TSettingsText& text, TGameDefinition& game)
 {
+    // A size outside 1 .. 4096 means the standard one.
     game.ScreenWidth = Int(text, "ScreenWidth", 800);
+    if (game.ScreenWidth <= 0 || game.ScreenWidth > 4096) game.ScreenWidth = 800;
     game.ScreenHeight = Int(text, "ScreenHeight", 600);
+    if (game.ScreenHeight <= 0 || game.ScreenHeight > 4096) game.ScreenHeight = 600;
     game.GameTitle = text.Value("GameTitle");
     game.FormCaption = text.Value("FormCaption");
     // A 64-bit number of which the low 24 bits are kept.
@@ -142,15 +163,16 @@ void ReadGameDefinition(const TSettingsText& text, TGameDefinition& game)
     game.OldStringWordEnable = ParseSettingBool(text.Value("OldStringWordEnable"), true);
     game.OldScriptReplaceAddReturnCode = ParseSettingBool(text.Value("OldScriptReplaceAddReturnCode"), true);
     game.OldAutoScreenChange = ParseSettingBool(text.Value("OldAutoScreenChange"), true);
-    game.ThumWidth = Int(text, "ThumWidth", 128);
-    game.ThumHeight = Int(text, "ThumHeight", 96);
-    game.QuickSaveCount = Int(text, "QuickSaveCount", 8);
+    game.ThumWidth = Int(text, "ThumWidth", 128, {0, 4096});
+    game.ThumHeight = Int(text, "ThumHeight", 96, {0, 4096});
+    game.QuickSaveCount = Int(text, "QuickSaveCount", 8, {1, 999});
     game.ConfigForceWindowMode = ParseSettingBool(text.Value("ConfigForceWindowMode"), false);
-    game.MulSEVolume = Int(text, "MulSEVolume", 256);
-    game.MulBGMVolume = Int(text, "MulBGMVolume", 256);
-    game.MulVOICEVolume = Int(text, "MulVOICEVolume", 256);
+    game.MulSEVolume = Int(text, "MulSEVolume", 256, Volume);
+    game.MulBGMVolume = Int(text, "MulBGMVolume", 256, Volume);
+    game.MulVOICEVolume = Int(text, "MulVOICEVolume", 256, Volume);
     game.DefaultFont = text.Value("DefaultFont");
-    game.DirectSoundLockTime = Int(text, "DirectSoundLockTime", 40);
+    game.DirectSoundLockTime = Int(text, "DirectSoundLockTime", 40, Milliseconds);
+    game.ScriptMemoryLimit = Int(text, "ScriptMemoryLimit", 1024, {1, 1048576});
     for (int i = 0; i < 16; ++i) {
         const auto items = SplitText(",", text.Value(Indexed("DLLObject[%d]", i)), false, 2, false);
         game.DLLObject[static_cast<size_t>(i)] = {items.size() > 0 ? items[0] : "",
@@ -161,7 +183,6 @@ void ReadGameDefinition(const TSettingsText& text, TGameDefinition& game)
 void ReadUserSettings(const TSettingsText& text, TUserSettings& user)
 {
     ReadInts(text, user, kHeadKeys);
-    user.CacheSize = std::clamp(user.CacheSize, 0, 536870912);
     user.MinimizeOverrideTitle = text.Has("MinimizeOverrideTitle") ? text.Value("MinimizeOverrideTitle") : "none";
     ReadInts(text, user, kMiddleKeys);
     // The older key comes first; the newer one wins when present.
@@ -175,16 +196,17 @@ void ReadUserSettings(const TSettingsText& text, TUserSettings& user)
             font.Name.clear();
         font.Style = Int(text, Indexed("Font[%d].Style", i), 0);
         font.AA = Int(text, Indexed("Font[%d].AA", i), 1);
-        font.StyleColor = Int(text, Indexed("Font[%d].StyleColor", i), 0);
+        // A colour: only its low 24 bits count.
+        font.StyleColor = Int(text, Indexed("Font[%d].StyleColor", i), 0) & 0xFFFFFF;
     }
     ReadInts(text, user, kVolumeKeys);
     for (size_t i = 0; i < user.ExVolume.size(); ++i) {
-        user.ExVolume[i] = Int(text, Indexed("ExVolume[%d]", static_cast<int>(i)), 256);
+        user.ExVolume[i] = Int(text, Indexed("ExVolume[%d]", static_cast<int>(i)), 256, Volume);
         user.ExMute[i] = Int(text, Indexed("ExMute[%d]", static_cast<int>(i)), 0);
     }
     ReadInts(text, user, kTailKeys);
     for (size_t i = 0; i < user.ActorVolume.size(); ++i) {
-        user.ActorVolume[i] = Int(text, Indexed("ActorVolume[%d]", static_cast<int>(i)), 256);
+        user.ActorVolume[i] = Int(text, Indexed("ActorVolume[%d]", static_cast<int>(i)), 256, Volume);
         user.ActorMute[i] = Int(text, Indexed("ActorMute[%d]", static_cast<int>(i)), 0);
     }
 }

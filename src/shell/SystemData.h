@@ -39,6 +39,8 @@ struct TGameDefinition
     int MulVOICEVolume = 256;
     std::string DefaultFont; // empty: the standard Gothic face
     int DirectSoundLockTime = 40;
+    // What the scripts' variables may hold together, in MiB.
+    int ScriptMemoryLimit = 1024;
     struct TDllObject
     {
         std::string File, Parameter;
@@ -99,6 +101,10 @@ struct TUserSettings
     int MessageAlpha = 255;
     int AutoPlayWaitTime = 100;
     int AutoPlayClickTime = 2000;
+    // 1: screen transitions end at their next update.
+    int SkipTransitions = 0;
+    // 0: the camera's shaking move (easing 6) eases out without shaking.
+    int CameraShake = 1;
     std::array<int, 32> ActorVolume = Filled(256);
     std::array<int, 32> ActorMute{};
 

@@ -3,10 +3,11 @@
 #include "data/GameData.h"
 #include "data/MTRandom.h"
 #include "graphics/ARGB8888Manager.h"
+#include "graphics/FontTable.h"
 #include "scene/AnimationSoundPlayer.h"
+#include "scene/MessageServices.h"
 #include "scene/MotionDataManager.h"
 #include "sound/Sound.h"
-#include "platform/FontCatalog.h"
 #include "script/NullScript.h"
 #include "script/ScriptInput.h"
 #include "script/ScriptObjects.h"
@@ -123,8 +124,9 @@ bool TZanSystem::Setup(TDirectXPack& pack)
                           settings.ActorLists);
         if (auto fonts = data->LoadData("system\\font\\fontdata.dat"))
             ReadFontList(TSettingsText(std::string_view(reinterpret_cast<const char*>(fonts->Data()), fonts->Size())),
-                         settings.FontLists, platform::InstalledJapaneseFaces());
+                         settings.FontLists, Fonts().Families());
     }
+    BuildFontTable();
     input_.SetWindowToGame([&pack](int x, int y) { return pack.WindowToGame(x, y); });
     input_.SetGameToWindow([&pack](int x, int y) { return pack.GameToWindow(x, y); });
     sound_ = parts_.Sound ? parts_.Sound() : nullptr;
@@ -355,7 +357,7 @@ void TZanSystem::RunningHandler(uint32_t interval, bool singleStep)
     const auto& settings = env_.Settings;
     const int n = settings.User.ScriptFrameSkip;
     const bool skipped =
-        n > 0 && frameCounter_ % static_cast<uint32_t>(std::min(n + 1, 10)) > 0;
+        n > 0 && frameCounter_ % static_cast<uint32_t>(std::min(n, 9) + 1) > 0;
     if (skipped && settings.SkipFlag == 0) {
         script->Step(interval, false, false);
     } else {
@@ -681,6 +683,8 @@ void TZanSystem::DrawOverlay(bool error)
         text.Draw(frame, x, y, s, 12, kOverlayText, kOverlayBack);
     };
     line(20, 100, error ? texts::kScriptError : texts::kStopped);
+    if (const std::string scene = Current()->SceneDebugText(); !scene.empty())
+        line(20, 114, scene);
     const TScriptPosition pos = Current()->Position();
     line(20, 130, Current() == systemScript_.get() ? texts::kThreadSystem : texts::kThreadGame);
     line(20, 146, Format(texts::kCallerFormat, {pos.CallerFile, pos.CallerLine, pos.CallerText}));
@@ -739,6 +743,9 @@ void TZanSystem::Present(TZanScriptInterface* script, bool force)
     platform::PresentRequest request;
     request.frame = frame;
     request.dest = pack_->GameRect();
+    // A frame that starts or ends a screen transition goes whole.
+    if (mode == TEngineMode::GameRunning || mode == TEngineMode::SystemRunning)
+        force = script->TakeFreshFrame() || force;
     request.force = force;
     request.halfLine = env_.Settings.User.Interlace == 1 && !force;
     request.lineParity = static_cast<int>(frameCounter_ & 1);
@@ -938,11 +945,13 @@ std::optional<std::vector<uint8_t>> TZanSystem::RenderThreadImage(std::string_vi
     } else if (form == "z") {
         options.MaximumZ = number(0, 65535);
     } else if (form == "cam") {
-        options.OffsetX = number(0, game.ScreenWidth) - game.ScreenWidth;
-        options.OffsetY = number(1, game.ScreenHeight) - game.ScreenHeight;
-        options.ScaleX = number(2, 100) / 100.0;
-        options.ScaleY = number(3, 100) / 100.0;
+        // A view like the camera's, overriding it, rotation included.
+        options.ViewX = number(0, game.ScreenWidth) - game.ScreenWidth;
+        options.ViewY = number(1, game.ScreenHeight) - game.ScreenHeight;
+        options.ViewZoomX = number(2, 100) / 100.0;
+        options.ViewZoomY = number(3, 100) / 100.0;
         options.MaximumZ = number(4, 65535);
+        options.ViewAngle = number(5, 0) / 360.0;
     } else {
         return std::nullopt;
     }

@@ -23,6 +23,8 @@
 namespace tsukimi {
 
 class TDirectXPack;
+class TFontTable;
+class TMemoryBacklog;
 class TDDSD7;
 class TSound;
 class TAnimationSoundPlayer;
@@ -164,6 +166,11 @@ private:
     std::unique_ptr<TZanScriptInterface> MakeInterpreter(const std::string& name,
                                                          TZanScriptInterface* parent);
     TImageLibContext SceneContext();
+    // The installed faces: the platform's, or the system's own when the
+    // platform brings none.
+    platform::Fonts& Fonts();
+    // (Re)builds the eight fonts from the settings and the font lists.
+    void BuildFontTable();
     std::unique_ptr<TScriptObjects> MakeObjectManager(const TImageLibContext& images);
 
     void ResetDrawingState();
@@ -199,6 +206,10 @@ private:
     // The image and motion-data caches the scene elements share.
     std::unique_ptr<TARGB8888Manager> imageCache_;
     std::unique_ptr<TMotionDataManager> motionData_;
+    // The font table, and the messages committed to the backlog.
+    std::unique_ptr<platform::Fonts> ownFonts_;
+    std::unique_ptr<TFontTable> fonts_;
+    std::unique_ptr<TMemoryBacklog> backlog_;
     std::vector<std::unique_ptr<TScriptObjects>> scriptObjects_;
     std::unique_ptr<TZanScriptInterface> gameScript_;
     std::unique_ptr<TZanScriptInterface> systemScript_;

@@ -3,8 +3,23 @@
 #include "sound/SoundState.h"
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace tsukimi {
+
+// A message window's voice: a file of the game data played on a streamed
+// channel as the voice of a speaking character.
+struct TVoiceRequest
+{
+    int channel = 0;
+    std::string file;      // resolved game data name
+    std::string character; // the speaking character
+    int volume = 256;      // 0..256
+    int startOffset = 0;   // ms, applied when above 0
+    int quietLevel = 0;    // skip a quiet beginning below this level, when above 0
+    int gain = 0;          // gain control value
+};
 
 class TSoundInterface
 {
@@ -19,6 +34,11 @@ public:
     virtual void SaveState(TMemoryStream& out) { TSoundState::Reset().Write(out); }
     virtual std::optional<TSoundState> ReadState(TMemoryStream& in) { return TSoundState::Read(in); }
     virtual void ApplyState(const TSoundState& /*state*/) {}
+    // Message windows' voices. Without a sound device they do nothing.
+    virtual void StopChannel(int /*channel*/) {}
+    virtual void PlayVoice(const TVoiceRequest& /*request*/) {}
+    // Every streamed channel playing a voice of `character` fades out.
+    virtual void FadeOutVoices(std::string_view /*character*/, int /*ms*/) {}
 };
 
 // No device: remembers only whether it is paused.

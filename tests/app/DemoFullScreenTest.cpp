@@ -1,8 +1,8 @@
 // The demo's first scene played in scaled full screen: with the pointer
 // moved and clicked at the window points over the same game pixels, every
-// frame equals the windowed replay's (the characters hop when the pointer
-// rests on one, the clicks end the same waits). Needs the demo game of the
-// ctest fixture "demo.build" (TSUKIMI_DEMO_GAME).
+// frame equals a windowed run's with the same settings (the characters hop
+// when the pointer rests on one, the clicks end the same waits). Needs the
+// demo game of the ctest fixture "demo.build" (TSUKIMI_DEMO_GAME).
 #include "support/EngineProcess.h"
 #include "support/TempDir.h"
 
@@ -56,15 +56,38 @@ std::map<std::string, std::string> Hashes(const std::string& text)
 // Past the title's click, the hover on Tsuki and the click into the night.
 constexpr int kFrames = 250;
 
+// Every frame's hash of a headless run of the demo with this settings file
+// and this input.
+std::map<std::string, std::string> PlayDemo(const fs::path& demo, const std::string& settings, const std::string& input,
+                                       const char* what)
+{
+    TempDir game, scratch;
+    fs::copy(demo, game.Path(), fs::copy_options::recursive);
+    game.Write("GameData/System/config.txt", settings);
+    scratch.Write("input.txt", input);
+    const std::string hashes = (scratch.Path() / "hashes.txt").string();
+    const int status = WaitForExit(SpawnEngine({"--headless", "--frames", std::to_string(kFrames), "--input",
+                                                (scratch.Path() / "input.txt").string(), "--frame-hashes", hashes,
+                                                game.Str()},
+                                               (scratch.Path() / "err.txt").string()));
+    EXPECT_EQ(status, 0) << what << scratch.Read("err.txt");
+    EXPECT_EQ(scratch.Read("err.txt").find("FullScreen"), std::string::npos) << what << scratch.Read("err.txt");
+    return Hashes(ReadFile(hashes));
+}
+
 TEST(DemoFullScreen, PointerAndClicksLandOnTheSameGamePixels)
 {
     const fs::path demo = Env("TSUKIMI_DEMO_GAME");
     if (demo.empty() || !fs::exists(demo / "GameData"))
         GTEST_SKIP() << "the demo game is built by the ctest fixture demo.build (ctest -R demo.fullscreen)";
     const fs::path replay = fs::path(Env("TSUKIMI_SOURCE", TSUKIMI_TEST_SOURCE_DIR)) / "demo" / "replay";
-    const auto expected = Hashes(ReadFile(replay / "first-scene.hashes"));
     const std::string input = ReadFile(replay / "first-scene.input");
-    ASSERT_FALSE(expected.empty());
+    ASSERT_FALSE(input.empty());
+    // Both runs read the same settings file but for the screen keys: the
+    // windowed run is the reference.
+    const std::string common = "ScriptFrameSkip=1\r\nFPSDeactiveDecay=0\r\n";
+    const auto windowed = PlayDemo(demo, common, input, "windowed");
+    ASSERT_EQ(windowed.size(), static_cast<size_t>(kFrames));
     // The headless desktop is 1920 x 1080; the game 1280 x 720. The input
     // uses two game points: (348, 500) on Tsuki and (640, 100) beside her.
     struct Case
@@ -79,31 +102,19 @@ TEST(DemoFullScreen, PointerAndClicksLandOnTheSameGamePixels)
         {"FullScreen=1\r\nNoChangeSizeFullScreenMode=1\r\nAspectStretchBlt=1\r\n", "522 750", "960 150"},
     };
     for (const auto& c : cases) {
-        TempDir game, scratch;
-        fs::copy(demo, game.Path(), fs::copy_options::recursive);
-        // The windowed replay runs without a settings file: the engine's
-        // own values, where a file's missing keys would take others.
-        game.Write("GameData/System/config.txt", std::string(c.settings) + "ScriptFrameSkip=1\r\nFPSDeactiveDecay=0\r\n");
         std::string moved = input;
         for (auto [from, to] : {std::pair{"348 500", c.tsuki}, std::pair{"640 100", c.aside}})
             for (size_t at = moved.find(from); at != std::string::npos; at = moved.find(from, at + 1))
                 moved.replace(at, std::string(from).size(), to);
-        scratch.Write("input.txt", moved);
-        const std::string hashes = (scratch.Path() / "hashes.txt").string();
-        const int status = WaitForExit(SpawnEngine({"--headless", "--frames", std::to_string(kFrames), "--input",
-                                                    (scratch.Path() / "input.txt").string(), "--frame-hashes", hashes,
-                                                    game.Str()},
-                                                   (scratch.Path() / "err.txt").string()));
-        ASSERT_EQ(status, 0) << c.settings << scratch.Read("err.txt");
-        const auto got = Hashes(ReadFile(hashes));
+        ASSERT_NE(moved, input) << "the input no longer uses the game points this test moves";
+        const auto got = PlayDemo(demo, std::string(c.settings) + common, moved, c.settings);
         int differing = 0;
-        for (const auto& [frame, hash] : expected)
-            if (std::stoi(frame) < kFrames && (got.count(frame) == 0 || got.at(frame) != hash)) {
+        for (const auto& [frame, hash] : windowed)
+            if (got.count(frame) == 0 || got.at(frame) != hash) {
                 if (differing++ == 0)
                     ADD_FAILURE() << c.settings << "first differing frame " << frame;
             }
         EXPECT_EQ(differing, 0) << c.settings;
-        EXPECT_EQ(scratch.Read("err.txt").find("FullScreen"), std::string::npos) << scratch.Read("err.txt");
     }
 }
 

@@ -16,6 +16,17 @@
 //   start CHAPTER       play only "scene\CHAPTER.s" after the shared setup,
 //                       through a second pack whose "StartUp.s" calls it
 //   args ARG ...        more engine arguments
+//   kernels LEVEL ...   run once per pixel-kernel level (TSUKIMI_KERNELS =
+//                       scalar, sse2, avx2); every run must give the same
+//                       expected files
+//   save-at FRAME       the runs above save the game at the start of FRAME
+//                       (--save-at FRAME:QuickSaveData.svd), and one more
+//                       run without the save must give the same expected
+//                       files: a save changes nothing on the screen
+//   font FAMILY         an installed face the run draws text with; its
+//                       file's SHA-256 is kept in NAME.fonts, and a
+//                       different file fails the replay with "font
+//                       differs: FILE" before any hash is compared
 //   runs N              play N times on the same game folder (what the
 //                       game keeps in SaveData\ carries over); the last
 //                       run is checked
@@ -26,6 +37,8 @@
 // in TSUKIMI_DEMO_GAME. With TSUKIMI_UPDATE_REPLAY=1 the run writes the
 // expected files into the source tree instead of checking them.
 #include "data/Sha256.h"
+#include "platform/Fonts.h"
+#include "platform/TextCodec.h"
 #include "support/EngineProcess.h"
 #include "support/GoldenFrame.h"
 #include "support/TempDir.h"
@@ -85,9 +98,26 @@ struct TReplay
     std::vector<uint64_t> snapshots;
     std::string start;
     std::vector<std::string> args;
+    std::vector<std::string> kernels;
+    uint64_t saveAt = 0; // 0: no save
+    std::vector<std::string> fonts;
     uint64_t runs = 1;
     bool audio = false;
     std::string error; // what is wrong with the file, if anything
+};
+
+// One run of a replay: the kernel level asked for (empty: the default) and
+// whether it saves the game on the replay's save-at frame.
+struct TReplayRun
+{
+    std::string kernels;
+    bool save = true;
+
+    std::string Name() const
+    {
+        return (kernels.empty() ? std::string("default kernels") : "TSUKIMI_KERNELS=" + kernels) +
+               (save ? "" : ", without the save");
+    }
 };
 
 TReplay ParseReplay(const std::string& name, const std::string& text)
@@ -127,6 +157,12 @@ TReplay ParseReplay(const std::string& name, const std::string& text)
             number(values[0], replay.runs);
         else if (key == "args")
             replay.args.insert(replay.args.end(), values.begin(), values.end());
+        else if (key == "kernels" && !values.empty())
+            replay.kernels.insert(replay.kernels.end(), values.begin(), values.end());
+        else if (key == "save-at" && values.size() == 1)
+            number(values[0], replay.saveAt);
+        else if (key == "font" && values.size() == 1)
+            replay.fonts.push_back(values[0]);
         else if (key == "audio" && values.empty())
             replay.audio = true;
         else
@@ -233,6 +269,35 @@ void WriteStartPack(const std::string& chapter, const std::filesystem::path& sta
     ASSERT_EQ(testing::WaitForExit(pid), 0) << "tsukimi-pack create " << pack;
 }
 
+// "FAMILY SHA-256 FILE" for each face the replay names: the file the engine
+// draws that family with on this machine.
+std::string FontLines(const TReplay& replay)
+{
+    std::string lines;
+    const auto fonts = platform::CreateSystemFonts();
+    for (const std::string& family : replay.fonts) {
+        const std::string file = fonts->FaceFile(fonts->OpenFace(platform::Utf8ToSjis(family)));
+        const std::string bytes = file.empty() ? std::string() : ReadFile(file);
+        lines += family + " " + Sha256Hex(bytes) + " " + file + "\n";
+    }
+    return lines;
+}
+
+// Empty when the faces are the ones the expected files were made with;
+// otherwise "font differs: FILE".
+std::string FontDifference(const std::string& expected, const std::string& actual)
+{
+    std::istringstream want(expected), have(actual);
+    for (std::string a, b; std::getline(have, a) && std::getline(want, b);) {
+        std::istringstream got(a), kept(b);
+        std::string family, sha, file, keptFamily, keptSha;
+        got >> family >> sha >> file;
+        kept >> keptFamily >> keptSha;
+        if (family != keptFamily || sha != keptSha) return "font differs: " + (file.empty() ? family : file);
+    }
+    return {};
+}
+
 // "SECOND HASH" lines for each second (176400 bytes) of a dump's samples.
 std::string AudioHashText(const std::string& wave)
 {
@@ -269,23 +334,27 @@ class DemoReplay : public ::testing::TestWithParam<std::string>
 {
 };
 
-TEST_P(DemoReplay, MatchesItsExpectedFiles)
+// Plays one run of the replay on a fresh copy of the game and checks it
+// against the expected files (or, when updating, writes them from the first
+// run).
+void CheckRun(const TReplay& replay, const TReplayRun& run, bool write)
 {
-    const std::string built = Env("TSUKIMI_DEMO_GAME");
-    if (built.empty())
-        GTEST_SKIP() << "the demo game is built by the ctest fixture; run `ctest -R demo.replay`";
-    const TReplay replay = ParseReplay(GetParam(), ReadFile(ReplayDir() / (GetParam() + ".replay")));
-    ASSERT_TRUE(replay.error.empty()) << GetParam() << ".replay: " << replay.error;
-
+    SCOPED_TRACE(run.Name());
     // A fresh copy of the game: settings and saves of earlier runs must not
     // change this one.
     TempDir scratch, game;
     std::filesystem::create_directories(game.Path() / "GameData");
-    std::filesystem::copy_file(std::filesystem::path(built) / "GameData" / "data0.pack",
+    std::filesystem::copy_file(std::filesystem::path(Env("TSUKIMI_DEMO_GAME")) / "GameData" / "data0.pack",
                                game.Path() / "GameData" / "data0.pack");
+    // The player's settings the demo starts with.
+    const std::filesystem::path settings = ReplayDir().parent_path() / "config.txt";
+    if (std::filesystem::exists(settings)) {
+        std::filesystem::create_directories(game.Path() / "GameData" / "System");
+        std::filesystem::copy_file(settings, game.Path() / "GameData" / "System" / "config.txt");
+    }
     if (!replay.start.empty())
         WriteStartPack(replay.start, scratch.Path() / "start", game.Path() / "GameData" / "data1.pack");
-    if (HasFatalFailure())
+    if (::testing::Test::HasFatalFailure())
         return;
 
     const std::string hashFile = (scratch.Path() / "hashes.txt").string();
@@ -305,16 +374,24 @@ TEST_P(DemoReplay, MatchesItsExpectedFiles)
         args.push_back(audioFile.string());
     }
     args.insert(args.end(), replay.args.begin(), replay.args.end());
+    if (run.save && replay.saveAt > 0) {
+        args.push_back("--save-at");
+        args.push_back(std::to_string(replay.saveAt) + ":QuickSaveData.svd");
+    }
     args.push_back(game.Str());
     const std::string errFile = (scratch.Path() / "stderr.txt").string();
-    for (uint64_t run = 0; run < std::max<uint64_t>(replay.runs, 1); ++run)
-        ASSERT_EQ(testing::WaitForExit(testing::SpawnEngine(args, errFile)), 0) << "run " << run << ": " << ReadFile(errFile);
+    std::vector<std::string> environment;
+    if (!run.kernels.empty())
+        environment.push_back("TSUKIMI_KERNELS=" + run.kernels);
+    for (uint64_t pass = 0; pass < std::max<uint64_t>(replay.runs, 1); ++pass)
+        ASSERT_EQ(testing::WaitForExit(testing::SpawnEngine(args, errFile, environment)), 0)
+            << "pass " << pass << ": " << ReadFile(errFile);
     const std::string scriptErrors = ReadFile(game.Path() / "ERRORLOG.txt");
 
     const auto actual = ParseHashes(ReadFile(hashFile));
     ASSERT_EQ(actual.size(), replay.frames) << "every frame was presented";
     const std::filesystem::path expectedFile = ReplayDir() / (replay.name + ".hashes");
-    if (UpdateRequested()) {
+    if (write) {
         std::ofstream(expectedFile, std::ios::binary | std::ios::trunc) << ExpectedHashText(replay, actual);
     } else {
         const auto expected = ParseHashes(ReadFile(expectedFile));
@@ -357,13 +434,39 @@ TEST_P(DemoReplay, MatchesItsExpectedFiles)
         ASSERT_TRUE(testing::ReadPng(scratch.Path() / (snapshotName(frame) + ".png"), shot)) << frame;
         const TGoldenImage small = Reduce(shot);
         const std::filesystem::path golden = ReplayDir() / (snapshotName(frame) + ".png");
-        if (UpdateRequested()) {
+        if (write) {
             EXPECT_TRUE(testing::WritePng(golden, small)) << golden;
             continue;
         }
         TGoldenImage expected;
         ASSERT_TRUE(testing::ReadPng(golden, expected)) << golden << " is missing; create it with TSUKIMI_UPDATE_REPLAY=1";
         EXPECT_TRUE(testing::MatchesExpected(small, expected, "app", snapshotName(frame)));
+    }
+}
+
+TEST_P(DemoReplay, MatchesItsExpectedFiles)
+{
+    if (Env("TSUKIMI_DEMO_GAME").empty())
+        GTEST_SKIP() << "the demo game is built by the ctest fixture; run `ctest -R demo.replay`";
+    const TReplay replay = ParseReplay(GetParam(), ReadFile(ReplayDir() / (GetParam() + ".replay")));
+    ASSERT_TRUE(replay.error.empty()) << GetParam() << ".replay: " << replay.error;
+    const std::filesystem::path fontFile = ReplayDir() / (replay.name + ".fonts");
+    const std::string fonts = FontLines(replay);
+    if (UpdateRequested() && !replay.fonts.empty())
+        std::ofstream(fontFile, std::ios::binary | std::ios::trunc) << fonts;
+    else if (const std::string differs = FontDifference(ReadFile(fontFile), fonts); !differs.empty())
+        FAIL() << differs;
+    std::vector<TReplayRun> runs;
+    for (const std::string& level : replay.kernels)
+        runs.push_back({level, true});
+    if (runs.empty())
+        runs.push_back({});
+    if (replay.saveAt > 0)
+        runs.push_back({"", false});
+    for (size_t i = 0; i < runs.size(); ++i) {
+        CheckRun(replay, runs[i], UpdateRequested() && i == 0);
+        if (HasFatalFailure())
+            return;
     }
 }
 

@@ -1,4 +1,5 @@
 // Runs the engine binary the way players and tools do.
+#include "data/HashTable.h"
 #include "support/EngineProcess.h"
 #include "support/TempDir.h"
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <signal.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -35,9 +37,10 @@ Result RunEngine(const std::vector<std::string>& args, const TempDir& scratch)
 }
 
 // A game folder whose one pack holds a small game definition and `startup`.
-void MakeGame(const TempDir& dir, const std::string& startup = "@@reset\r\n@@top\r\n")
+void MakeGame(const TempDir& dir, const std::string& startup = "@@reset\r\n@@top\r\n",
+              const std::string& moreDefinitions = "")
 {
-    dir.Write("src/System/etc/Game.dat", "GameTitle=Test\r\nScreenWidth=64\r\nScreenHeight=48\r\n");
+    dir.Write("src/System/etc/Game.dat", "GameTitle=Test\r\nScreenWidth=64\r\nScreenHeight=48\r\n" + moreDefinitions);
     dir.Write("src/StartUp.s", startup);
     std::filesystem::create_directories(dir.Path() / "GameData");
     const std::string command = BuiltProgram("tsukimi-pack") + " create '" + (dir.Path() / "GameData/data0.pack").string() + "' '" +
@@ -143,6 +146,87 @@ TEST(EngineProcess, OneInstancePerGameFolder)
 
     kill(first, SIGTERM);
     WaitForExit(first);
+}
+
+// A script whose subroutine declares 64 MB and calls itself, under a limit
+// of the address space and with a memory budget far above it: the machine
+// runs short first. The command that finds no memory is reported, the run
+// ends normally and the system data is written.
+TEST(EngineProcess, AScriptThatExhaustsMemoryIsReportedAndTheGameGoesOn)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
+#endif
+    TempDir scratch, game;
+    MakeGame(game,
+             "@@reset\r\n@@top\r\n\\svar,int,seen\r\n\\cal,seen=1\r\n\\sub,@@deep\r\n"
+             "@@deep\r\n\\var,int,x[16000000]\r\n\\wait,1\r\n\\sub,@@deep\r\n",
+             "ScriptMemoryLimit=1048576\r\n");
+    const std::string err = (scratch.Path() / "stderr.txt").string();
+    const std::string command = "ulimit -v 1500000 && exec '" + BuiltProgram("tsukimi") +
+                                "' --headless --frames 60 '" + game.Str() + "' 2>'" + err + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << ReadFile(err);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(err);
+    EXPECT_TRUE(std::filesystem::exists(game.Path() / "SaveData/SystemData.dat"));
+    // メモリが不足しています：\var,int,x[16000000]
+    const std::string refusal = "\x83\x81\x83\x82\x83\x8a\x82\xaa\x95\x73\x91\xab\x82\xb5\x82\xc4\x82\xa2\x82\xdc"
+                                "\x82\xb7\x81\x46\\var,int,x[16000000]";
+    EXPECT_NE(ReadFile(game.Path() / "ERRORLOG.txt").find(refusal), std::string::npos);
+}
+
+// Files a replace left behind when its run was killed go at the next start;
+// nothing else does.
+TEST(EngineProcess, StartRemovesTheTemporaryFilesOfKilledRuns)
+{
+    TempDir scratch, game;
+    MakeGame(game);
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    waitpid(ended, nullptr, 0);
+    const std::string stale = ".tsukimi-" + std::to_string(ended) + "-1.tmp";
+    const std::vector<std::string> removed = {"SaveData/" + stale, "GameData/System/" + stale, stale};
+    const std::vector<std::string> kept = {"SaveData/SaveData1.svd", "SaveData/notes.tmp",
+                                           "SaveData/.tsukimi-" + std::to_string(getpid()) + "-1.tmp"};
+    for (const auto& file : removed) game.Write(file, "half a save");
+    for (const auto& file : kept) game.Write(file, "keep");
+    const Result r = RunEngine({"--headless", "--frames", "3", game.Str()}, scratch);
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const auto& file : removed) EXPECT_FALSE(std::filesystem::exists(game.Path() / file)) << file;
+    for (const auto& file : kept) EXPECT_EQ(ReadFile(game.Path() / file), "keep") << file;
+}
+
+// A ".hash" index that does not load stops the start as a bad pack does,
+// and standard error names the file and what is wrong with it.
+TEST(EngineProcess, ADamagedHashIndexIsNamedWithWhatIsWrong)
+{
+    const auto index = [](uint32_t buckets) {
+        tsukimi::THashTable table(buckets);
+        table.Add("startup.s", "\0\0", 2);
+        tsukimi::TMemoryStream saved;
+        table.SaveToStream(saved);
+        return std::string(saved.Bytes().begin(), saved.Bytes().end());
+    };
+    const std::string small = index(256), right = index(512);
+    const struct
+    {
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"", "shorter than the 32-byte header"},
+        {std::string(64, 'x'), "not a hash table"},
+        {small, "has 256 buckets, not 512"},
+        {right.substr(0, right.size() - 3), "cut short"},
+    };
+    for (const auto& c : cases) {
+        TempDir scratch, game;
+        MakeGame(game);
+        game.Write("GameData/data0.hash", c.bytes);
+        const Result r = RunEngine({"--headless", "--frames", "3", game.Str()}, scratch);
+        EXPECT_EQ(r.status, 1) << c.reason;
+        EXPECT_NE(r.err.find("GameData/data0.hash: the name index "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    }
 }
 
 } // namespace

@@ -195,6 +195,10 @@ TEST(GameData, CachesPackEntriesAndReportsChecksumFailures)
     EXPECT_EQ(Text(data.LoadData("A.TXT")), "first entry");
     EXPECT_EQ(Text(data.LoadData("a.txt", 0)), "first entry");
     EXPECT_EQ(data.Cache().Count(), 1u);
+    // A cached entry is handed out as it is kept, and outlives the cache.
+    const std::shared_ptr<const TMemoryStream> shared = data.LoadShared("a.txt");
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared.get(), data.LoadShared("A.TXT").get());
 
     EXPECT_EQ(Text(data.LoadData("b.txt")), "(null)");
     EXPECT_EQ(failed, std::vector<std::string>{"b.txt"});
@@ -204,6 +208,7 @@ TEST(GameData, CachesPackEntriesAndReportsChecksumFailures)
     data.ClosePacks();
     EXPECT_EQ(data.Cache().Count(), 0u);
     EXPECT_EQ(Text(data.LoadData("a.txt")), "(null)");
+    EXPECT_EQ(std::string(shared->Bytes().begin(), shared->Bytes().end()), "first entry");
 }
 
 TEST(GameData, OpensAGameFolderOnDisk)

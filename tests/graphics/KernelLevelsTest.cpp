@@ -89,12 +89,15 @@ struct TKernelBench
         a.dv = g == TKernelGeometry::General ? Range(-0x10000, 0x10000) / (count + 1) : 0;
         a.v2 = Range(2, 4) << 16 | Range(0, 0xFFFF);
         a.dv2 = g == TKernelGeometry::General ? Range(-0x10000, 0x10000) / (count + 1) : 0;
-        switch (Next() % 3) {
+        switch (Next() % 4) {
         case 0:
             a.modulation = 0xFFFFFFFFu;
             break;
         case 1:
             a.modulation = 0xFF000000u | Next();
+            break;
+        case 2:
+            a.modulation = (Next() & 0xFF000000u) | 0xFFFFFF; // opacity alone
             break;
         default:
             a.modulation = Next();
@@ -105,6 +108,9 @@ struct TKernelBench
         a.wipeThreshold = wipe.threshold;
         a.wipeScale = wipe.scale;
         a.mask = withMask ? mask.data() : nullptr;
+        // A hint that only orders the kernels' shortcuts: given at random,
+        // even for sources that are not opaque, it must not change a bit.
+        a.opaqueSource = Next() % 2 == 0;
         return a;
     }
 
@@ -188,6 +194,46 @@ TEST(KernelLevels, EveryKernelMatchesScalar)
                 return [&, k](uint32_t* d) { k(d, wiped.Buffer()->Row(1) + 3, width, weights); };
             };
             bench.Compare(wipe(scalar.alphaWipe), wipe(table.alphaWipe), width, offset, "alpha wipe");
+        }
+    }
+}
+
+// Axis-aligned bilinear draws keep each source row's horizontal pass: rows
+// of one draw, going down, staying, jumping and going back up, through one
+// TScaledRows, give the scalar row kernel's bits.
+TEST(KernelLevels, ScaledRowsMatchTheRowKernel)
+{
+    const TKernelTable& scalar = KernelsForLevel(TKernelLevel::Scalar);
+    constexpr int Row = static_cast<int>(TKernelGeometry::Row);
+    constexpr int Bilinear = static_cast<int>(TKernelFilter::Bilinear);
+    TKernelBench bench;
+    for (const TKernelLevel level : AvailableKernelLevels()) {
+        const TKernelTable& table = KernelsForLevel(level);
+        for (int c = 0; c < KernelCompositionCount; ++c) {
+            if (!table.scaledRows[c]) continue;
+            SCOPED_TRACE(std::string(KernelLevelName(level)) + " composition " + std::to_string(c));
+            for (const int width : {1, 7, 8, 9, 16, 33, 67, 999}) {
+                TSpanArgs first = bench.Args(width, TKernelGeometry::Row, c == 0);
+                first.op = c == 0 ? Operators[bench.Range(0, 7)] : 0;
+                TScaledRows rows;
+                rows.Prepare(width, first.u, first.du);
+                for (const int32_t v : {0x20000, 0x2C000, 0x30000, 0x37FFF, 0x38000, 0x58000, 0x28000,
+                                        0x48123, 0x47000, 0x20000}) {
+                    TSpanArgs a = first;
+                    a.v = v;
+                    a.scaled = &rows;
+                    const auto run = [&a](TSpanKernel k) {
+                        return [&a, k](uint32_t* d) {
+                            TSpanArgs b = a;
+                            b.destination = d;
+                            k(b);
+                        };
+                    };
+                    bench.Compare(run(scalar.span[Row][Bilinear][c]), run(table.scaledRows[c]), width,
+                                  width % 8, "scaled row");
+                    if (::testing::Test::HasFatalFailure()) return;
+                }
+            }
         }
     }
 }

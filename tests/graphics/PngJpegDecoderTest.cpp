@@ -71,11 +71,31 @@ std::vector<PngCase> PngCases()
         s.trnsAlpha = {0, 0x80};
         cases.push_back({"palette with transparency", s, {0xFF778899, 0x00112233, 0x80445566}});
     }
+    // The colour key of an RGB or grey image is not an alpha channel: such
+    // images are opaque, as games made for the engine expect.
     {
         PngLayout s = Png(2, 1, PNG_COLOR_TYPE_RGB, 8, {9, 9, 9, 7, 7, 7});
         s.trnsColour = true;
         s.trnsR = s.trnsG = s.trnsB = 7;
-        cases.push_back({"RGB with transparent colour", s, {0xFF090909, 0x00070707}});
+        cases.push_back({"RGB with transparent colour", s, {0xFF090909, 0xFF070707}});
+    }
+    {
+        PngLayout s = Png(2, 1, PNG_COLOR_TYPE_RGB, 16, {0x0900, 0x0900, 0x0900, 0x0707, 0x0707, 0x0707});
+        s.trnsColour = true;
+        s.trnsR = s.trnsG = s.trnsB = 0x0707;
+        cases.push_back({"RGB 16 bits with transparent colour", s, {0xFF090909, 0xFF070707}});
+    }
+    {
+        PngLayout s = Png(2, 1, PNG_COLOR_TYPE_GRAY, 8, {0x10, 0xF0});
+        s.trnsColour = true;
+        s.trnsR = 0xF0;
+        cases.push_back({"grey with transparent colour", s, {0xFF101010, 0xFFF0F0F0}});
+    }
+    {
+        PngLayout s = Png(3, 1, PNG_COLOR_TYPE_GRAY, 2, {0, 3, 1});
+        s.trnsColour = true;
+        s.trnsR = 0;
+        cases.push_back({"grey 2 bits with transparent colour", s, {0xFF000000, 0xFFFFFFFF, 0xFF555555}});
     }
     // 16-bit samples keep their high byte.
     cases.push_back(
@@ -263,6 +283,49 @@ TEST(JpegEncoder, WritesABaselineJpegOfTheColours)
     TMemoryStream out;
     EXPECT_FALSE(TARGB8888().SaveJpeg(&out, 90));
     EXPECT_FALSE(image.SaveJpeg(nullptr, 90));
+}
+
+// --- Files that do not decode ---------------------------------------------
+
+// Every kind names the file and the decoder's reason in one log line; the
+// image stays empty as before.
+TEST(ImageDecoders, FilesThatDoNotDecodeAreNamedWithTheReason)
+{
+    const Bytes png = MakePng(Png(4, 4, PNG_COLOR_TYPE_RGB, 8, std::vector<uint16_t>(48, 9)));
+    Bytes badCrc = png;
+    badCrc[30] ^= 0xFF;
+    const std::string magic = "ARGBSaveData1";
+    const struct
+    {
+        const char* name;
+        Bytes bytes;
+        const char* line;
+    } cases[] = {
+        {"empty.png", {}, "empty.png: not a valid PNG (shorter than a PNG signature)"},
+        {"crc.png", badCrc, "crc.png: not a valid PNG (IHDR: CRC error)"},
+        {"cut.png", Bytes(png.begin(), png.end() - 30), "cut.png: not a valid PNG (cut short)"},
+        {"text.bmp", Bytes(40, 'x'), "text.bmp: not a valid BMP (no BM signature)"},
+        {"text.jpg", Bytes(100, 0x42), "text.jpg: not a valid JPEG (Not a JPEG file: starts with 0x42 0x42)"},
+        {"long.argb", MakeArgb(magic, 1, png, {}, 100000), "long.argb: not a valid ARGB (a payload runs past the end)"},
+        {"inner.argb", MakeArgb(magic, 1, badCrc, {}), "inner.argb: not a valid ARGB (IHDR: CRC error)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> lines;
+        TImageLoadOptions options;
+        options.log = [&lines](std::string_view line) { lines.emplace_back(line); };
+        TARGB8888 image;
+        try {
+            image.LoadFromBytes(c.bytes, c.name, options);
+        } catch (const ImageLoadError&) {
+        }
+        EXPECT_EQ(image.Buffer(), nullptr) << c.name;
+        EXPECT_EQ(lines, std::vector<std::string>{c.line});
+    }
+    // Without a log of its own the line goes to standard error.
+    ::testing::internal::CaptureStderr();
+    EXPECT_THROW(LoadAs({}, "plain.png"), ImageLoadError);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("plain.png: not a valid PNG (shorter than a PNG signature)"), std::string::npos) << err;
 }
 
 } // namespace

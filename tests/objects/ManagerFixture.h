@@ -11,21 +11,16 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace tsukimi::testing {
 
-class ErrorHost : public TZanScriptHost
+class ErrorHost : public RecordingHost
 {
 public:
-    std::vector<std::string> errors;
-    void ReportScriptError(std::string_view message) override { errors.emplace_back(message); }
-    bool Has(std::string_view text) const
-    {
-        return std::find(errors.begin(), errors.end(), text) != errors.end();
-    }
     int CountOf(std::string_view text) const
     {
         return static_cast<int>(std::count(errors.begin(), errors.end(), text));
@@ -45,15 +40,19 @@ struct ScriptedScene
     static constexpr int Width = 64, Height = 48;
 
     explicit ScriptedScene(MapSource& source, std::string name = "GameThread",
-                           ScriptedScene* partner = nullptr, int height = Height)
+                           ScriptedScene* partner = nullptr, int height = Height,
+                           TZanScriptConfig config = {},
+                           const std::function<void(TObjectEnvironment&)>& configure = {})
     {
         TObjectEnvironment environment;
         environment.screenWidth = Width;
         environment.screenHeight = height;
+        if (configure) configure(environment);
         objects = std::make_unique<TZanObjectManager>(environment);
-        TZanScriptConfig config;
         config.ScreenWidth = Width;
         config.ScreenHeight = height;
+        config.Images.streamChannels = environment.streamChannels;
+        config.Images.effectChannels = environment.effectChannels;
         script = std::make_unique<TZanScript>(name, &source, &host, objects.get(), config);
         TZanScriptServices services;
         services.Input = &input;

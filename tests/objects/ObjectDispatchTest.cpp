@@ -204,6 +204,43 @@ TEST_F(ObjectDispatchTest, SceneRendersAndTheSaveThumbnailShowTheObjects)
     EXPECT_EQ(without->GetPixel(40, 30) & 0xF8F8F8, 0u);
 }
 
+// Thumbnails larger than the screen, of one pixel, or of no size at all
+// (none is written) never stop a save, and each save loads again.
+TEST(ObjectThumbnail, EverySizeSavesAndLoads)
+{
+    struct TCase
+    {
+        int width, height;
+        bool written;
+    };
+    for (const TCase c : {TCase{200, 150, true}, TCase{1, 1, true}, TCase{0, 96, false}, TCase{128, -5, false}}) {
+        MapSource source;
+        source.Put("test.s", "@@main\n\\gvar,img,box\n\\scp,box\n\\fr,0,0,64,48,$ff00ff00\n\\e,1\n\\clk\n");
+        TZanScriptConfig config;
+        config.ThumbnailWidth = c.width;
+        config.ThumbnailHeight = c.height;
+        ScriptedScene scene(source, "GameThread", nullptr, ScriptedScene::Height, config);
+        scene.Go();
+        scene.Tick(16, 2);
+        const std::vector<uint8_t> bitmap = scene.script->ThumbnailBitmap();
+        EXPECT_EQ(!bitmap.empty(), c.written) << c.width << "x" << c.height;
+        if (c.written) {
+            const auto thumb = DecodeThumbnailBmp(bitmap);
+            ASSERT_NE(thumb, nullptr);
+            EXPECT_EQ(thumb->Width(), c.width);
+            // Boxes of one pixel keep the colour (a large box is darkened
+            // by the truncated 4096 / area factor, as the averaging defines).
+            if (c.width >= ScriptedScene::Width)
+                EXPECT_EQ(thumb->GetPixel(0, 0) & 0xF8F8F8, 0x00F800u) << c.width << "x" << c.height;
+        }
+        TMemoryStream saved;
+        ASSERT_TRUE(scene.script->SaveGameToStream(saved, true));
+        saved.Seek(0);
+        ScriptedScene other(source);
+        EXPECT_TRUE(other.script->LoadGameFromStream(saved)) << c.width << "x" << c.height;
+    }
+}
+
 TEST(ObjectEngine, ThreadImagesRenderTheThreadsSceneAsBitmaps)
 {
     testing::EngineFixture f;
@@ -226,6 +263,16 @@ TEST(ObjectEngine, ThreadImagesRenderTheThreadsSceneAsBitmaps)
         EXPECT_EQ(picture.GetPixel(10, 10) & 0xFFFFFF, 0x0000FFu) << name;
     }
     EXPECT_FALSE(f.Engine().VirtualFileLoad("$$$gamethreadimageq,1.bmp"));
+    {
+        // A camera image's view looks 10 pixels further right and half a
+        // turn round, in place of the camera's.
+        const auto bytes = f.Engine().VirtualFileLoad("$$$gamethreadimagecam,74,48,100,100,65535,180.bmp");
+        ASSERT_TRUE(bytes);
+        TARGB8888 picture;
+        ASSERT_TRUE(picture.LoadFromBytes(*bytes, "scene.bmp"));
+        EXPECT_EQ(picture.GetPixel(60, 10) & 0xFFFFFF, 0x0000FFu);
+        EXPECT_EQ(picture.GetPixel(5, 10) & 0xFFFFFF, 0u) << "scene x 10..0 turned to the right";
+    }
 
     // Save thumbnails, from a file and from a memory slot.
     auto& game = dynamic_cast<TZanScript&>(f.Engine().GameScript());

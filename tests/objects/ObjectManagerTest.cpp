@@ -235,13 +235,13 @@ TEST_F(ObjectManagerTest, UpdateAndDrawGiveTheViewAndSkipFixedObjectsInViewMode)
     EXPECT_EQ(other.updates, 0u) << "group 12 is in no pass";
 
     TARGB8888CellDraw draw;
-    manager->DrawObjects(draw, 255, group_masks::Draw, false);
+    manager->DrawObjects(draw, 255, group_masks::Draw, false, nullptr);
     EXPECT_EQ(scene.draws, 1);
     EXPECT_EQ(system.draws, 1);
     EXPECT_EQ(fixed.draws, 0) << "screen-fixed objects wait out view mode";
     EXPECT_EQ(other.draws, 0);
     EXPECT_EQ(scene.drawnView.angle, 0.25f);
-    manager->DrawObjects(draw, 255, group_masks::Draw, true);
+    manager->DrawObjects(draw, 255, group_masks::Draw, true, nullptr);
     EXPECT_EQ(fixed.draws, 1);
     EXPECT_EQ(fixed.drawnView.zoomX, 1) << "drawn without the view";
     EXPECT_EQ(fixed.drawnView.x, 0);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace tsukimi::platform {
 namespace {
 
@@ -98,6 +101,52 @@ TEST_F(NativeFileSystemTest, ReplaceWritesAtomicallyAndLeavesNoTemporary)
     EXPECT_FALSE(files->Replace("NoFolder\\a.txt", Bytes("x")));
     EXPECT_FALSE(files->Replace("SaveData", Bytes("x")));
     EXPECT_FALSE(files->Replace("", Bytes("x")));
+}
+
+// A process that has ended (its number is not reused this soon).
+pid_t EndedProcess()
+{
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// What a replace leaves behind when its process is killed mid-write goes at
+// the next start; files of live processes and every other file stay.
+TEST_F(NativeFileSystemTest, RemovesOnlyTheTemporariesOfEndedProcesses)
+{
+    const std::string ended = std::to_string(EndedProcess());
+    const std::string live = std::to_string(getppid());
+    const std::string own = std::to_string(getpid());
+    const struct
+    {
+        std::string name;
+        bool removed;
+    } files_[] = {
+        {".tsukimi-" + ended + "-1.tmp", true},
+        {".tsukimi-" + ended + "-27.tmp", true},
+        {".tsukimi-" + live + "-1.tmp", false},
+        {".tsukimi-" + own + "-1.tmp", false},
+        {".tsukimi-" + ended + "-x.tmp", false},
+        {".tsukimi-" + ended + ".tmp", false},
+        {".Tsukimi-" + ended + "-1.tmp", false},
+        {".tsukimi-" + ended + "-1.tmp.bak", false},
+        {"tsukimi-" + ended + "-1.tmp", false},
+        {"SaveData1.svd", false},
+    };
+    for (const auto& file : files_) temp.Write("SaveData/" + file.name, "x");
+    temp.Write("SaveData/.tsukimi-" + ended + "-2.tmp/inside", "a folder of that name stays");
+    std::filesystem::create_symlink(temp.Path() / "SaveData/SaveData1.svd",
+                                    temp.Path() / ("SaveData/.tsukimi-" + ended + "-3.tmp"));
+
+    EXPECT_EQ(files->RemoveStaleTemporaries("savedata"), 2);
+    for (const auto& file : files_)
+        EXPECT_EQ(std::filesystem::exists(temp.Path() / "SaveData" / file.name), !file.removed) << file.name;
+    EXPECT_TRUE(std::filesystem::exists(temp.Path() / ("SaveData/.tsukimi-" + ended + "-2.tmp/inside")));
+    EXPECT_TRUE(std::filesystem::is_symlink(temp.Path() / ("SaveData/.tsukimi-" + ended + "-3.tmp")));
+    EXPECT_EQ(files->RemoveStaleTemporaries("SaveData"), 0);
+    EXPECT_EQ(files->RemoveStaleTemporaries("NoSuchFolder"), 0);
 }
 
 TEST(NativeFileSystemFaultTest, FailedReplaceKeepsTheOldFile)

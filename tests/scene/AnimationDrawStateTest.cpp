@@ -63,7 +63,7 @@ TEST(AnimationDrawState, SettersIgnoreIndicesOutOfRange)
     SetImageEffect(animation, 0, "blur(2)");
     SetImageEffect(animation, 5, "ignored");
     SetImageEffect(animation, -1, "ignored");
-    EXPECT_EQ(entry.effect, "blur(2)");
+    EXPECT_EQ(entry.Effect(), "blur(2)");
     SetSoloLayer(animation, -7);
     EXPECT_EQ(animation.DrawState().soloLayer, -1);
 }

@@ -1,6 +1,7 @@
 // The image element over loaded animations: loading and reloading, the
 // rectangle form, enable and disable, hover and press motions, the
 // mouse-reveal rectangle, hit tests and the anchored queries.
+#include "graphics/ARGB8888Manager.h"
 #include "scene/AnimationBMP.h"
 #include "scene/ImageLib.h"
 
@@ -78,6 +79,39 @@ TEST_F(Element, AMissingMainFileFailsAndLeavesTheElementEmpty)
     ASSERT_TRUE(element->Load("btn.b"));
     EXPECT_TRUE(element->Load(""));
     EXPECT_TRUE(element->Animation().Data().motions.empty());
+}
+
+// A picture that does not decode leaves the element's picture empty, as
+// the format says, and standard error names the file and the reason; the
+// same with the engine's image cache and with an image layer.
+TEST_F(Element, APictureThatDoesNotDecodeIsNamedOnStandardError)
+{
+    world.files.Put("empty.png", "");
+    world.files.Put("text.png", "this is not a picture at all");
+    world.files.Put("text.bmp", "this is not a picture at all");
+    TARGB8888Manager cache;
+    const struct
+    {
+        const char* main;
+        const char* layer;
+        bool cached;
+        const char* line;
+    } cases[] = {
+        {"empty.png", "", false, "empty.png: not a valid PNG (shorter than a PNG signature)"},
+        {"text.png", "", true, "text.png: not a valid PNG ("},
+        {"btn.b", "text.bmp", false, "text.bmp: not a valid BMP (no BM signature)"},
+    };
+    for (const auto& c : cases) {
+        TImageLibContext context = world.Context();
+        if (c.cached) context.images = context.animation.images = &cache;
+        TImageLib element(context);
+        ::testing::internal::CaptureStderr();
+        std::array<std::string, TImageLib::LayerFileCount> layers{};
+        layers[0] = c.layer;
+        element.Load(c.main, layers, false);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.line), std::string::npos) << c.main << ": " << err;
+    }
 }
 
 TEST_F(Element, RectangleDescriptionNeedsExactlySixParts)
@@ -404,9 +438,21 @@ TEST_F(Element, SlotsLoadClearAndCarryOptionTexts)
     ASSERT_NE(images.At(3)->Image(), nullptr);
     EXPECT_EQ(images.At(3)->Image()->Width(), 7);
     EXPECT_EQ(element->SlotImageName(3), "s.bmp");
-    EXPECT_EQ(images.At(1)->effect, "blur");
+    EXPECT_EQ(images.At(1)->Effect(), "blur");
     element->SetSlotOption(1, "mono");
-    EXPECT_EQ(images.At(1)->effect, "mono");
+    EXPECT_EQ(images.At(1)->Effect(), "mono");
+    // An effect string gives the slot a filtered copy to draw; the decoded
+    // image stays, and a new image is filtered again.
+    element->SetSlotOption(3, "color,$FFFFFFFF,0");
+    ASSERT_NE(images.At(3)->Picture(), images.At(3)->Image());
+    EXPECT_EQ(images.At(3)->Picture()->Buffer()->Row(1)[6], 0xFFFEFEFEu);
+    EXPECT_EQ(images.At(3)->Image()->Buffer()->Row(1)[6], 0xFF0000FFu);
+    world.files.Put("t.bmp", test::SolidBmp(3, 3, 0xFF000000));
+    element->LoadSlotImage(3, "t.bmp");
+    EXPECT_EQ(images.At(3)->Picture()->Width(), 3);
+    EXPECT_EQ(images.At(3)->Picture()->Buffer()->Row(0)[0], 0xFFFEFEFEu);
+    element->SetSlotOption(3, "");
+    EXPECT_EQ(images.At(3)->Picture(), images.At(3)->Image());
     element->LoadSlotImage(3, "@");
     EXPECT_EQ(images.At(3)->Image(), nullptr);
     EXPECT_EQ(element->SlotImageName(3), "@");

@@ -275,8 +275,8 @@ TEST_F(ElementSave, RuntimeImagesAndSlotsTravelInTheBlock)
     EXPECT_EQ(images.At(2)->Image()->Width(), 5);
     ASSERT_NE(images.At(5)->Image(), nullptr);
     EXPECT_EQ(images.At(5)->Image()->Width(), 4);
-    EXPECT_EQ(images.At(2)->effect, "grey");
-    EXPECT_EQ(images.At(0)->effect, "sepia");
+    EXPECT_EQ(images.At(2)->Effect(), "grey");
+    EXPECT_EQ(images.At(0)->Effect(), "sepia");
     EXPECT_EQ(loaded->SlotSoundName(1), "v.ogg");
     ASSERT_NE(loaded->Animation().Sounds().At(1), nullptr);
     EXPECT_EQ(loaded->Animation().Sounds().At(1)->payload.size(), 4u);

@@ -220,6 +220,46 @@ TEST_F(EvaluatorTest, IntegerExpressionsMeetStringsLocksAndBadTargets)
     }
 }
 
+// The interpreter's loops and "\\cal" take only a result's kind and number;
+// a kept compiled form runs on numbers once it has been made, and anything
+// that is not an integer goes the general way.
+TEST_F(EvaluatorTest, KindAndNumberEvaluationsAgreeWithFullOnes)
+{
+    ASSERT_TRUE(calc.DeclareVariable("wo", "", false, VariableWritable, StoreGame, ElementInteger, 0));
+    struct Number
+    {
+        const char* expression;
+        TValueKind kind;
+        int32_t number;
+        int32_t x; // afterwards
+    };
+    const Number cases[] = {
+        {"x+1", TValueKind::Integer, 6, 5},
+        {"x=x*y+1", TValueKind::Integer, 1, 11},
+        {"x++", TValueKind::Integer, 6, 6},
+        {"-x<y", TValueKind::Integer, 1, 5},
+        {"s+1", TValueKind::String, 1, 5},
+        {"x=s", TValueKind::Integer, 1, 0},
+        {"s=x", TValueKind::Integer, 1, 5},
+        {"wo+1", TValueKind::Invalid, 0, 5},
+        {"nope=1", TValueKind::Invalid, 0, 5},
+        {"(x+1)=3", TValueKind::Invalid, 0, 5},
+    };
+    for (const Number& c : cases) {
+        std::shared_ptr<void> compiled;
+        for (int run = 0; run < 2; ++run) {
+            calc.AssignInteger("x", 0, 5);
+            calc.Assign("s", 0, TReturnValue::String("Abc"));
+            int32_t number = -1;
+            EXPECT_EQ(calc.EvaluateInteger(c.expression, 0, compiled, number), c.kind)
+                << c.expression << " run " << run;
+            EXPECT_EQ(number, c.number) << c.expression << " run " << run;
+            EXPECT_EQ(Int("x"), c.x) << c.expression << " run " << run;
+        }
+    }
+    EXPECT_TRUE(log.Has(kReadLocked + "wo"));
+}
+
 TEST_F(EvaluatorTest, IncrementsApplyWhileTokenising)
 {
     EXPECT_EQ(calc.Evaluate("x++", 0).Number, 6);
@@ -304,6 +344,36 @@ TEST_F(EvaluatorTest, NestingIsBounded)
     EXPECT_TRUE(calc.Evaluate(subscripts, 0).IsInvalid());
 }
 
+// Long sums used to take time growing with the square of their length.
+TEST_F(EvaluatorTest, LongExpressionsCompileWhole)
+{
+    const auto sum = [](int terms) {
+        std::string text = "1";
+        for (int i = 1; i < terms; ++i)
+            text += "+1";
+        return text;
+    };
+    EXPECT_EQ(calc.Evaluate("x=" + sum(300000), 0).Number, 1);
+    EXPECT_EQ(Int("x"), 300000);
+
+    std::string strings = "s=\"a\"";
+    for (int i = 1; i < 100000; ++i)
+        strings += "+\"ab\"";
+    calc.Evaluate(strings, 0);
+    EXPECT_EQ(calc.ResolveToken("s", 0).Text.size(), 199999u);
+
+    // A group is read again for every level it is nested in; more than
+    // eight times the expression's length (and at least 4 MiB) is refused.
+    const auto nested = [](int depth, const std::string& inner) {
+        return std::string(static_cast<size_t>(depth), '(') + inner +
+               std::string(static_cast<size_t>(depth), ')') + "+0";
+    };
+    EXPECT_EQ(calc.Evaluate(nested(200, sum(1000)), 0).Number, 1000);
+    log.messages.clear();
+    EXPECT_TRUE(calc.Evaluate(nested(255, sum(10000)), 0).IsInvalid());
+    EXPECT_TRUE(log.Has(kWrongExpression));
+}
+
 TEST_F(EvaluatorTest, ArgumentConventions)
 {
     EXPECT_EQ(calc.IntegerArgument("x*2", 0), 10);
@@ -341,6 +411,12 @@ TEST_F(EvaluatorTest, CachedLookupsFollowStoreChanges)
     Declare("z", ElementString, StoreSystem);
     calc.Assign("z", 0, TReturnValue::String("q"));
     EXPECT_EQ(calc.Evaluate("z+1", 0).Text, "q1");
+
+    // Growing a variable moves its elements: bound reads follow.
+    EXPECT_EQ(calc.Evaluate("y=y+1", 0).Number, 1);
+    ASSERT_TRUE(calc.ResizeVariable("y[100000]", 0));
+    EXPECT_EQ(calc.Evaluate("y=y+1", 0).Number, 1);
+    EXPECT_EQ(Int("y"), 4);
 
     TValue other;
     other.Declare("z", "", false, 7, ElementInteger, 0, {1, 1, 1, 1});

@@ -1,8 +1,10 @@
 #pragma once
-// Shared fakes for the script tests: a message recorder, object callbacks
-// that record what they are asked, and an in-memory script source.
+// Shared fakes for the script tests: a message recorder, an interpreter host
+// and object callbacks that record what they are asked, and an in-memory
+// script source.
 #include "script/ScriptSource.h"
 #include "script/ValueArray.h"
+#include "script/ZanScriptInterface.h"
 
 #include <algorithm>
 #include <map>
@@ -21,6 +23,18 @@ struct MessageLog
     bool Has(const std::string& text) const
     {
         return std::find(messages.begin(), messages.end(), text) != messages.end();
+    }
+};
+
+// An interpreter host that keeps the script errors reported to it.
+class RecordingHost : public TZanScriptHost
+{
+public:
+    std::vector<std::string> errors;
+    void ReportScriptError(std::string_view message) override { errors.emplace_back(message); }
+    bool Has(std::string_view text) const
+    {
+        return std::find(errors.begin(), errors.end(), text) != errors.end();
     }
 };
 

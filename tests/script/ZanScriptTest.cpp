@@ -15,17 +15,6 @@ namespace {
 
 namespace msg = interpreter_messages;
 
-class RecordingHost : public TZanScriptHost
-{
-public:
-    std::vector<std::string> errors;
-    void ReportScriptError(std::string_view message) override { errors.emplace_back(message); }
-    bool Has(std::string_view text) const
-    {
-        return std::find(errors.begin(), errors.end(), text) != errors.end();
-    }
-};
-
 // Objects by name; each knows the commands listed for it.
 class RecordingObjects : public TScriptObjects
 {
@@ -365,6 +354,11 @@ TEST_F(BlockTest, ForLoops)
     EXPECT_EQ(Run("\\for,i=5,i<3,i++,1\n\\cal,r=r+\"x\"\n\\end"), "");
     EXPECT_EQ(Int("i"), 0) << "four arguments evaluate nothing";
     EXPECT_EQ(Run("\\for,i=0,i<2,i++\n\\for,k=0,k<2,k++\n\\cal,r=r+\"x\"\n\\end\n\\end"), "xxxx");
+    EXPECT_EQ(Run("\\for,i=0,i<3,i++\n\\if,i>0\n\\cal,r=r+\"x\"\n\\end\n\\end"), "xx")
+        << "a command first met in a skipped block runs later";
+    source.Put("loop.s", "@@s\n\\cal,r=r+\"s\"\n\\ret");
+    EXPECT_EQ(Run("\\for,i=0,i<3,i++\n\\sub,@@s,\"loop.s\"\n\\end"), "sss")
+        << "the loop's label is found again in the script loaded back";
     EXPECT_TRUE(host.errors.empty());
 }
 

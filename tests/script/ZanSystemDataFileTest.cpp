@@ -174,6 +174,44 @@ TEST_F(SystemDataFileOnDisk, KeepsAnUnloadableFileBeforeTheFirstReplace)
     EXPECT_EQ(temp.Read("SaveData/SystemData.dat.bak"), "written by another build");
 }
 
+// Run after run an unloadable file is kept, and no backup is ever
+// replaced: the player's last good data stays somewhere.
+TEST_F(SystemDataFileOnDisk, EveryUnloadableFileGetsABackupOfItsOwn)
+{
+    const struct
+    {
+        const char* file; // what the run finds
+        const char* backup; // where it is kept (null: loads, or kept already)
+    } runs[] = {
+        {"first damage", "SaveData/SystemData.dat.bak"},
+        {"second damage", "SaveData/SystemData.dat.bak2"},
+        {nullptr, nullptr}, // a good file
+        {"first damage", nullptr},
+        {"third damage", "SaveData/SystemData.dat.bak3"},
+    };
+    for (const auto& run : runs) {
+        if (run.file) temp.Write("SaveData/SystemData.dat", run.file);
+        TZanSystemDataFile engine(Key);
+        EXPECT_EQ(engine.ReadFromFile(*files, SystemDataFileName).has_value(), run.file == nullptr);
+        ASSERT_TRUE(engine.WriteToFile(*files, SystemDataFileName, SamplePayload()));
+        if (run.backup) {
+            EXPECT_EQ(temp.Read(run.backup), run.file);
+        }
+    }
+    EXPECT_EQ(temp.Read("SaveData/SystemData.dat.bak"), "first damage");
+    EXPECT_EQ(temp.Read("SaveData/SystemData.dat.bak2"), "second damage");
+    EXPECT_FALSE(files->Exists("SaveData\\SystemData.dat.bak4"));
+
+    // With every backup name taken, the unloadable file stays where it is.
+    for (int n = 4; n <= SystemDataBackupLimit; ++n)
+        temp.Write("SaveData/SystemData.dat.bak" + std::to_string(n), "taken");
+    temp.Write("SaveData/SystemData.dat", "last damage");
+    TZanSystemDataFile engine(Key);
+    EXPECT_FALSE(engine.ReadFromFile(*files, SystemDataFileName).has_value());
+    EXPECT_FALSE(engine.WriteToFile(*files, SystemDataFileName, SamplePayload()));
+    EXPECT_EQ(temp.Read("SaveData/SystemData.dat"), "last damage");
+}
+
 TEST_F(SystemDataFileOnDisk, FailedBackupOrWriteKeepsTheOldFile)
 {
     temp.Write("SaveData/SystemData.dat", "unloadable");

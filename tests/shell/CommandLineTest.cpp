@@ -8,7 +8,8 @@ namespace {
 TEST(CommandLine, ParsesOptionsAndTheGameFolder)
 {
     std::string error;
-    auto line = ParseCommandLine({"--headless", "--frames", "12", "--screenshot", "s.png", "--input", "in.txt", "game"},
+    auto line = ParseCommandLine({"--headless", "--frames", "12", "--screenshot", "s.png", "--input", "in.txt",
+                                  "--save-at", "7:Quick.svd", "game"},
                                  &error);
     ASSERT_TRUE(line) << error;
     EXPECT_TRUE(line->Headless);
@@ -16,6 +17,9 @@ TEST(CommandLine, ParsesOptionsAndTheGameFolder)
     EXPECT_EQ(line->Screenshot, "s.png");
     EXPECT_EQ(line->InputFile, "in.txt");
     EXPECT_EQ(line->GameDir, "game");
+    ASSERT_TRUE(line->SaveAt);
+    EXPECT_EQ(line->SaveAt->Frame, 7u);
+    EXPECT_EQ(line->SaveAt->File, "Quick.svd");
 
     auto defaults = ParseCommandLine({}, &error);
     ASSERT_TRUE(defaults);
@@ -27,6 +31,7 @@ TEST(CommandLine, RejectsBadUsage)
 {
     const std::vector<std::vector<std::string>> bad = {
         {"--frames"}, {"--frames", "-1"}, {"--frames", "12x"}, {"--screenshot"}, {"--bogus"}, {"a", "b"},
+        {"--save-at", "0:a.svd"}, {"--save-at", "5"}, {"--save-at", "5:"},
     };
     for (const auto& args : bad) {
         std::string error;

@@ -1,6 +1,11 @@
 #include "shell/SystemConfig.h"
 
+#include "SettingRanges.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
 
 namespace tsukimi {
 namespace {
@@ -53,6 +58,8 @@ TEST(UserSettings, FileDefaultsBuiltInsAndClamps)
     EXPECT_EQ(user.ExVolume[12], 256);
     EXPECT_EQ(user.MinimizeOverrideTitle, "none");
     EXPECT_EQ(user.CacheSize, 0);
+    EXPECT_EQ(user.SkipTransitions, 0);
+    EXPECT_EQ(user.CameraShake, 1);
     EXPECT_EQ(user.ManualAspectMode, 0) << "the older key applies when the newer is absent";
     ReadUserSettings(TSettingsText("CacheSize=600000000\r\nForce43AspectMode=0\r\nManualAspectMode=2\r\n"), user);
     EXPECT_EQ(user.CacheSize, 536870912);
@@ -61,6 +68,42 @@ TEST(UserSettings, FileDefaultsBuiltInsAndClamps)
     EXPECT_EQ(user.Font[3].Name, "");
     EXPECT_EQ(user.Font[2].Name, "IPAGothic");
     EXPECT_EQ(user.Font[2].StyleColor, 0xFF8000);
+}
+
+// Both ends of the 32-bit range (as decimal and as "$" hexadecimal) land in
+// each key's range; a switch keeps what was written; one past the range does
+// not parse and gives the key's default, which lies in the range too.
+TEST(Settings, EveryIntegerIsClampedToItsRangeWhenRead)
+{
+    constexpr int Low = std::numeric_limits<int>::min(), High = std::numeric_limits<int>::max();
+    const struct
+    {
+        const char* text;
+        std::optional<int> parsed;
+    } values[] = {{"2147483647", High}, {"$7FFFFFFF", High}, {"-2147483648", Low}, {"$80000000", Low},
+                  {"2147483648", std::nullopt}, {"-2147483649", std::nullopt}};
+    for (const auto& value : values) {
+        SCOPED_TRACE(value.text);
+        TUserSettings user;
+        ReadUserSettings(TSettingsText(testing::UserSettingsText(value.text)), user);
+        for (const auto& setting : testing::UserIntSettings()) {
+            const int read = setting.get(user);
+            EXPECT_GE(read, setting.min) << setting.key;
+            EXPECT_LE(read, setting.max) << setting.key;
+            if (value.parsed && setting.key.find("StyleColor") == std::string::npos) {
+                // A switch's range is all of them: it keeps what was written.
+                EXPECT_EQ(read, std::clamp(*value.parsed, setting.min, setting.max)) << setting.key;
+            }
+        }
+        std::string game;
+        for (const auto& setting : testing::GameIntSettings()) game += setting.key + "=" + value.text + "\r\n";
+        TGameDefinition definition;
+        ReadGameDefinition(TSettingsText(game), definition);
+        for (const auto& setting : testing::GameIntSettings()) {
+            EXPECT_GE(setting.get(definition), setting.min) << setting.key;
+            EXPECT_LE(setting.get(definition), setting.max) << setting.key;
+        }
+    }
 }
 
 TEST(UserSettings, SaveKeepsCommentsAndUnknownKeysAndDropsDefaults)
@@ -72,6 +115,8 @@ TEST(UserSettings, SaveKeepsCommentsAndUnknownKeysAndDropsDefaults)
     user.ActorVolume[3] = 256;
     user.ActorMute[4] = 1;
     user.Font[0].StyleColor = 0xABC;
+    user.SkipTransitions = 1;
+    user.CameraShake = 0;
     WriteUserSettings(text, user);
     const std::string out = text.Text();
     EXPECT_EQ(out.rfind("# my settings\r\nUnknownKey=keep me\r\nFPSLimit=60\r\n", 0), 0u) << out;
@@ -91,6 +136,8 @@ TEST(UserSettings, SaveKeepsCommentsAndUnknownKeysAndDropsDefaults)
     EXPECT_EQ(again.FPSLimit, 60);
     EXPECT_EQ(again.ActorMute[4], 1);
     EXPECT_EQ(again.ActorVolume[3], 256);
+    EXPECT_EQ(again.SkipTransitions, 1) << "written back and read like the others";
+    EXPECT_EQ(again.CameraShake, 0);
 }
 
 TEST(GameDefinition, KeysAndDefaults)

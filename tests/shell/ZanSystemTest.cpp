@@ -1,5 +1,7 @@
 #include "shell/ZanSystem.h"
 
+#include "SettingRanges.h"
+#include "shell/SystemConfig.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +65,20 @@ TEST(ZanSystemTick, ScriptFrameSkipGivesInputOnEveryNPlusOnethFrameAtMostTenth)
         f.Ticks(frames);
         EXPECT_EQ(f.game->Steps() - steps0, static_cast<uint64_t>(frames)) << "n=" << n;
         EXPECT_EQ(f.game->StepsWithInput() - input0, static_cast<uint64_t>(withInput)) << "n=" << n;
+    }
+}
+
+// Every setting at an end of the 32-bit range, read from the player's file:
+// the engine runs (under the sanitizers: without overflow), and a frame
+// skip of 2147483647 is one of 10.
+TEST(ZanSystemTick, SettingsAtTheEndsOfTheIntegerRangeRunTheEngine)
+{
+    for (auto [value, withInput] : {std::pair{"2147483647", 3}, {"-2147483648", 30}}) {
+        EngineFixture f;
+        f.Boot([value](TSystemData& s) { ReadUserSettings(TSettingsText(testing::UserSettingsText(value)), s.User); });
+        const uint64_t input0 = f.game->StepsWithInput();
+        f.Ticks(30);
+        EXPECT_EQ(f.game->StepsWithInput() - input0, static_cast<uint64_t>(withInput)) << value;
     }
 }
 

@@ -21,4 +21,9 @@ enum class TPerson { Tsuki, Kaede };
 TCanvas PersonBody(TPerson person);
 TCanvas PersonEyes(TPerson person, bool open);
 
+// The message window: the story window's frame (1200 x 200) and the name
+// box's plate (240 x 52).
+TCanvas WindowFrame();
+TCanvas NamePlate();
+
 } // namespace demoart

@@ -6,7 +6,8 @@
 // Writes into OUTDIR the animation pictures: cursor.png (the click-wait
 // cursor); body.png, eyes-open.png, eyes-closed.png (the small character);
 // tsuki-body.png, tsuki-eyes-open.png, tsuki-eyes-closed.png and the same
-// for kaede (the two characters of the first scene). Into OUTDIR/image/ the
+// for kaede (the two characters of the first scene); window-frame.png and
+// name-plate.png (the message window). Into OUTDIR/image/ the
 // screen-sized stills: title.png, garden-dusk.png, garden-night.png.
 // Exit status 0 on success; otherwise one line on standard error naming
 // the file.
@@ -47,6 +48,8 @@ int Draw(const std::vector<std::string>& args)
         pictures.emplace_back(prefix + "-eyes-open.png", PersonEyes(person, true));
         pictures.emplace_back(prefix + "-eyes-closed.png", PersonEyes(person, false));
     }
+    pictures.emplace_back("window-frame.png", WindowFrame());
+    pictures.emplace_back("name-plate.png", NamePlate());
     pictures.emplace_back("image/title.png", Title());
     pictures.emplace_back("image/garden-dusk.png", Garden(false));
     pictures.emplace_back("image/garden-night.png", Garden(true));

@@ -1,0 +1,36 @@
+// The engine's font table: built from the player's font settings, the font
+// lists and the bitmap fonts in the game data.
+#include "shell/ZanSystem.h"
+
+#include "data/GameData.h"
+#include "graphics/FontTable.h"
+#include "scene/MessageServices.h"
+#include "shell/SystemData.h"
+
+namespace tsukimi {
+
+platform::Fonts& TZanSystem::Fonts()
+{
+    if (env_.Platform.fonts) return *env_.Platform.fonts;
+    if (!ownFonts_) ownFonts_ = platform::CreateSystemFonts();
+    return *ownFonts_;
+}
+
+void TZanSystem::BuildFontTable()
+{
+    if (!fonts_) fonts_ = std::make_unique<TFontTable>(Fonts());
+    if (!backlog_) backlog_ = std::make_unique<TMemoryBacklog>();
+    const TSystemData& settings = env_.Settings;
+    TFontBuildInput input;
+    for (size_t i = 0; i < input.fonts.size(); ++i) {
+        const TFontSetting& from = settings.User.Font[i]; // the player's settings
+        input.fonts[i] = {from.Name, from.Style, static_cast<uint32_t>(from.StyleColor), from.AA};
+        for (const TFontListEntry& entry : settings.FontLists[i]) input.lists[i].push_back(entry.Name);
+    }
+    input.defaultFont = settings.DefaultFontName();
+    if (TGameData* data = env_.Data)
+        input.load = [data](std::string_view name) { return data->LoadData(name); };
+    fonts_->BuildFonts(input);
+}
+
+} // namespace tsukimi
