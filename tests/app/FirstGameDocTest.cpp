@@ -98,8 +98,9 @@ TEST(FirstGameDoc, EveryStepOfTheGuideBuildsAndRunsWithoutAScriptError)
     for (const TFileBlock& block : blocks) {
         SCOPED_TRACE("docs/first-game.md:" + std::to_string(block.line));
         const std::filesystem::path file = game / block.path;
-        if (seen.insert(block.path).second && std::filesystem::exists(file))
+        if (seen.insert(block.path).second && std::filesystem::exists(file)) {
             EXPECT_EQ(block.text, ReadAll(file)) << "the guide shows " << block.path << " as init wrote it";
+        }
         std::ofstream(file, std::ios::binary) << block.text;
 
         const std::string log = (root.Path() / "log.txt").string();
