@@ -1,7 +1,7 @@
 #include "scene/ButtonLib.h"
 
 #include "scene/ButtonMotions.h"
-#include "scene/RecordFields.h"
+#include "data/RecordFields.h"
 
 namespace tsukimi {
 

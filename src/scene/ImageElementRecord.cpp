@@ -1,6 +1,6 @@
 #include "scene/ImageElementRecord.h"
 
-#include "scene/RecordFields.h"
+#include "data/RecordFields.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "scene/MessageRecord.h"
 
-#include "scene/RecordFields.h"
+#include "data/RecordFields.h"
 
 namespace tsukimi {
 

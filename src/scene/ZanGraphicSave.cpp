@@ -9,12 +9,12 @@
 // 165 volume u32, 169 sound type u32, 173 version (1), 177 reserved.
 #include "scene/ZanGraphic.h"
 
+#include "data/RecordFields.h"
 #include "data/TextHelpers.h"
 #include "graphics/JpegCodec.h"
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 namespace tsukimi {
 namespace {
@@ -24,27 +24,6 @@ constexpr size_t FlagsAt = 157;
 constexpr int32_t BlockVersion = 1;
 constexpr const char* PictureNames[2] = {"Capture.jpg", "Buffer.jpg"};
 constexpr int JpegQuality = 95;
-
-class TRecord
-{
-public:
-    std::array<uint8_t, TZanGraphic::BlockSize> bytes{};
-
-    void U8(size_t at, uint8_t v) { bytes[at] = v; }
-    void U32(size_t at, uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-    }
-    void I32(size_t at, int32_t v) { U32(at, static_cast<uint32_t>(v)); }
-    uint8_t U8(size_t at) const { return bytes[at]; }
-    uint32_t U32(size_t at) const
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= uint32_t{bytes[at + static_cast<size_t>(i)]} << (8 * i);
-        return v;
-    }
-    int32_t I32(size_t at) const { return static_cast<int32_t>(U32(at)); }
-};
 
 void WriteEntry(TMemoryStream& out, const char* name, const std::vector<uint8_t>& jpeg)
 {
@@ -57,12 +36,11 @@ void WriteEntry(TMemoryStream& out, const char* name, const std::vector<uint8_t>
 
 void TZanGraphic::WriteBlock(TMemoryStream& stream, const uint8_t (&flags)[4]) const
 {
-    TRecord r;
+    std::array<uint8_t, BlockSize> bytes{};
+    TRecordWriter r(bytes);
     r.U32(0, background_);
     r.U8(4, afterimage_ ? 1 : 0);
-    const size_t length = std::min(rule_.size(), RuleCapacity);
-    r.U8(RuleField, static_cast<uint8_t>(length));
-    std::memcpy(r.bytes.data() + RuleField + 1, rule_.data(), length);
+    r.Short(RuleField, rule_, RuleCapacity);
     r.U8(133, type_);
     r.I32(134, elapsed_);
     r.I32(138, duration_);
@@ -77,17 +55,17 @@ void TZanGraphic::WriteBlock(TMemoryStream& stream, const uint8_t (&flags)[4]) c
     r.U32(165, volume_);
     r.U32(169, soundType_);
     r.I32(173, BlockVersion);
-    stream.WriteBytes(r.bytes.data(), r.bytes.size());
+    stream.WriteBytes(bytes.data(), bytes.size());
 }
 
 void TZanGraphic::ReadBlock(TMemoryStream& stream, uint8_t (&flags)[4])
 {
-    TRecord r;
-    stream.ReadBytes(r.bytes.data(), r.bytes.size());
+    std::array<uint8_t, BlockSize> bytes{};
+    stream.ReadBytes(bytes.data(), bytes.size());
+    const TRecordReader r(bytes);
     background_ = r.U32(0) | 0xFF000000u;
     afterimage_ = r.U8(4) != 0;
-    const size_t length = std::min<size_t>(r.U8(RuleField), RuleCapacity);
-    rule_.assign(reinterpret_cast<const char*>(r.bytes.data()) + RuleField + 1, length);
+    rule_ = r.Short(RuleField, RuleCapacity);
     // A type this screen does not know shows nothing.
     type_ = r.U8(133) <= 9 ? r.U8(133) : 0;
     elapsed_ = r.I32(134);

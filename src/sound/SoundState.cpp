@@ -1,67 +1,33 @@
 #include "sound/SoundState.h"
 
+#include "data/RecordFields.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace tsukimi {
 namespace {
 
-// A fixed-size record built field by field; unused bytes stay zero.
-class TRecordWriter
+// The bytes of one slot record, kept beside the field view over them.
+struct TSlotBytes
 {
-public:
-    explicit TRecordWriter(size_t size) : bytes_(size, 0) {}
-    void Name(const std::string& name)
-    {
-        const size_t length = std::min(name.size(), SlotNameLimit);
-        bytes_[0] = static_cast<uint8_t>(length);
-        std::memcpy(&bytes_[1], name.data(), length);
-    }
-    void U8(size_t at, uint8_t v) { bytes_[at] = v; }
-    void I32(size_t at, int32_t v) { U32(at, static_cast<uint32_t>(v)); }
-    void U32(size_t at, uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i) bytes_[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-    }
-    void Float(size_t at, float v)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &v, 4);
-        U32(at, bits);
-    }
-    void WriteTo(TMemoryStream& out) const { out.WriteBytes(bytes_.data(), bytes_.size()); }
-
-private:
-    std::vector<uint8_t> bytes_;
+    std::vector<uint8_t> bytes;
 };
 
-class TRecordReader
+// A fixed-size record built field by field; unused bytes stay zero.
+class TSlotRecordWriter : private TSlotBytes, public TRecordWriter
 {
 public:
-    TRecordReader(TMemoryStream& in, size_t size) : bytes_(in.ReadBlock(size)) {}
-    std::string Name() const
-    {
-        const size_t length = std::min<size_t>(bytes_[0], SlotNameLimit);
-        return std::string(reinterpret_cast<const char*>(&bytes_[1]), length);
-    }
-    uint8_t U8(size_t at) const { return bytes_[at]; }
-    uint32_t U32(size_t at) const
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= uint32_t{bytes_[at + static_cast<size_t>(i)]} << (8 * i);
-        return v;
-    }
-    int32_t I32(size_t at) const { return static_cast<int32_t>(U32(at)); }
-    float Float(size_t at) const
-    {
-        const uint32_t bits = U32(at);
-        float v;
-        std::memcpy(&v, &bits, 4);
-        return v;
-    }
+    explicit TSlotRecordWriter(size_t size) : TSlotBytes{std::vector<uint8_t>(size, 0)}, TRecordWriter(bytes) {}
+    void Name(const std::string& name) { Short(0, name, SlotNameLimit); }
+    void WriteTo(TMemoryStream& out) const { out.WriteBytes(bytes.data(), bytes.size()); }
+};
 
-private:
-    std::vector<uint8_t> bytes_;
+class TSlotRecordReader : private TSlotBytes, public TRecordReader
+{
+public:
+    TSlotRecordReader(TMemoryStream& in, size_t size) : TSlotBytes{in.ReadBlock(size)}, TRecordReader(bytes) {}
+    std::string Name() const { return Short(0, SlotNameLimit); }
 };
 
 constexpr uint8_t kMaxState = 3;
@@ -70,7 +36,7 @@ constexpr uint8_t kMaxState = 3;
 
 void TEffectRecord::Write(TMemoryStream& out) const
 {
-    TRecordWriter r(EffectRecordBytes);
+    TSlotRecordWriter r(EffectRecordBytes);
     r.Name(name);
     r.I32(128, volume);
     r.U8(132, state);
@@ -84,7 +50,7 @@ void TEffectRecord::Write(TMemoryStream& out) const
 
 TEffectRecord TEffectRecord::Read(TMemoryStream& in)
 {
-    const TRecordReader r(in, EffectRecordBytes);
+    const TSlotRecordReader r(in, EffectRecordBytes);
     TEffectRecord e;
     e.name = r.Name();
     e.volume = r.I32(128);
@@ -99,7 +65,7 @@ TEffectRecord TEffectRecord::Read(TMemoryStream& in)
 
 void TStreamRecord::Write(TMemoryStream& out) const
 {
-    TRecordWriter r(StreamRecordBytes);
+    TSlotRecordWriter r(StreamRecordBytes);
     r.Name(name);
     r.I32(128, volume);
     r.I32(132, fadeTime);
@@ -121,7 +87,7 @@ void TStreamRecord::Write(TMemoryStream& out) const
 
 TStreamRecord TStreamRecord::Read(TMemoryStream& in)
 {
-    const TRecordReader r(in, StreamRecordBytes);
+    const TSlotRecordReader r(in, StreamRecordBytes);
     TStreamRecord s;
     s.name = r.Name();
     s.volume = r.I32(128);
