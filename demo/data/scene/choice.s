@@ -60,7 +60,9 @@
 \lk
 \ret
 
-// The three choices, one below the other; the third is locked.
+// The three choices, one below the other; the third is locked. The
+// buttons outlive the chapter, so their labels are cleared before they are
+// written again.
 @@Menu
 \for,ChoiceIndex=0,ChoiceIndex<3,ChoiceIndex++
 \scp,Choice[ChoiceIndex]
@@ -71,23 +73,28 @@
 \e,1
 \end
 \scp,Choice[0]
+\cc
 \t,[s,28,28][c,$FFF4E0]団子を食べる
 \us,"dango"
 \scp,Choice[1]
+\cc
 \t,[s,28,28][c,$FFF4E0]月を見る
 \us,"moon"
 \scp,Choice[2]
+\cc
 \t,[s,28,28][c,$FFF4E0]眠る
 \us,"sleep"
 \lk,1
 \ret
 
-// The system buttons: their first user string names what they do.
+// The system buttons: their first user string names what they do. Their
+// labels too are cleared before they are written.
 @@Corner
 \scp,AutoButton
 \l,"anim\sysbutton.b"
 \ts,16,6,112,32
 \p,1136,20,300,0
+\cc
 \t,[s,22,22][c,$FFF4E0]オート
 \us,"auto"
 \e,1
@@ -95,6 +102,7 @@
 \l,"anim\sysbutton.b"
 \ts,16,6,112,32
 \p,1136,68,300,0
+\cc
 \t,[s,22,22][c,$FFF4E0]隠す
 \us,"custom","@@HideWindow","self"
 \e,1

@@ -44,6 +44,8 @@
 \l,"anim\kaede.b"
 \mm,3,100
 \p,1280,336,41,0
+// Opaque again when the chapter is played again: it ends with Kaede faded.
+\a,255,0
 \e,1
 \p,800,336,41,600
 // Line 2: the wheel advances; night falls.
@@ -179,7 +181,9 @@
 \ret
 
 // The two choices, one below the other; each has its keyboard point in
-// its middle, where the arrows put the pointer.
+// its middle, where the arrows put the pointer. The buttons outlive the
+// chapter (the game plays it again after the last one), so their labels
+// are cleared before they are written.
 @@Menu
 \for,KeysIndex=0,KeysIndex<2,KeysIndex++
 \scp,KeysChoice[KeysIndex]
@@ -191,9 +195,11 @@
 \e,1
 \end
 \scp,KeysChoice[0]
+\cc
 \t,[s,28,28][c,$FFF4E0]お団子
 \us,"dango"
 \scp,KeysChoice[1]
+\cc
 \t,[s,28,28][c,$FFF4E0]すすき
 \us,"susuki"
 \ret
