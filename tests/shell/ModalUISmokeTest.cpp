@@ -146,5 +146,40 @@ TEST(ModalUISmoke, AtTwiceTheSizeTheDialogKeepsItsOwnLayoutAndTakesText)
     EXPECT_EQ(ui.ScaleUsed(), 1) << "the dummy display is small";
 }
 
+TEST(ModalUISmoke, TheArrowsReachTheButtonsAndSpacePressesThem)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    std::string error;
+    auto game = platform::SdlWindow::Create(&error);
+    ASSERT_NE(game, nullptr) << error;
+    game->SetClientSize(320, 240);
+    game->Show();
+    game->PollEvents();
+    struct Case
+    {
+        std::vector<std::pair<SDL_Scancode, SDL_Keycode>> keys;
+        int button; // as the player's answer
+    } cases[] = {
+        {{{SDL_SCANCODE_DOWN, SDLK_DOWN}, {SDL_SCANCODE_SPACE, SDLK_SPACE}}, 0},
+        {{{SDL_SCANCODE_DOWN, SDLK_DOWN}, {SDL_SCANCODE_RIGHT, SDLK_RIGHT}, {SDL_SCANCODE_SPACE, SDLK_SPACE}}, 1},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [scancode, sym] : c.keys) {
+            Key(SDL_KEYDOWN, scancode, sym);
+            Key(SDL_KEYUP, scancode, sym);
+        }
+        // Closes the dialog should the keys have missed.
+        Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+        platform::SdlModalUI ui(game.get());
+        int answered = -1;
+        ui.SetAnswerObserver([&](const platform::ModalAnswer& a) { answered = a.button; });
+        TTextInputSettings settings;
+        TZanTextDialog(settings).Execute(ui);
+        EXPECT_EQ(answered, c.button);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+}
+
 } // namespace
 } // namespace tsukimi
