@@ -34,12 +34,12 @@ ImGuiCanvas::~ImGuiCanvas()
     for (auto& [id, texture] : pictures_) SDL_DestroyTexture(texture);
 }
 
-void ImGuiCanvas::Draw(ModalDialog& dialog, Size client)
+void ImGuiCanvas::Draw(ModalDialog& dialog, Size window)
 {
-    client_ = client;
+    client_ = Size{window.width / scale_, window.height / scale_};
     controls_ = 0;
     ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(static_cast<float>(client.width), static_cast<float>(client.height)));
+    ImGui::SetNextWindowSize(ImVec2(static_cast<float>(window.width), static_cast<float>(window.height)));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
     ImGui::Begin("##dialog", nullptr, flags);
@@ -58,7 +58,7 @@ void ImGuiCanvas::MessagePopup(ModalDialog& dialog)
 {
     if (dialog.Message().empty()) return;
     if (!ImGui::IsPopupOpen("##message")) ImGui::OpenPopup("##message");
-    ImGui::SetNextWindowPos(ImVec2(client_.width * 0.5f, client_.height * 0.5f), ImGuiCond_Always,
+    ImGui::SetNextWindowPos(ImVec2(Px(client_.width * 0.5f), Px(client_.height * 0.5f)), ImGuiCond_Always,
                             ImVec2(0.5f, 0.5f));
     if (!ImGui::BeginPopupModal("##message", nullptr,
                                 ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar))
@@ -66,11 +66,16 @@ void ImGuiCanvas::MessagePopup(ModalDialog& dialog)
     ImGui::TextUnformatted(dialog.Message().c_str());
     ImGui::Spacing();
     if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
-    if (ImGui::Button("OK", ImVec2(100, 0)) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) {
+    if (ImGui::Button("OK", ImVec2(Px(100), 0)) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) {
         dialog.DismissMessage();
         ImGui::CloseCurrentPopup();
     }
     ImGui::EndPopup();
+}
+
+Rect ImGuiCanvas::Scaled(Rect box) const
+{
+    return Rect{box.left * scale_, box.top * scale_, box.right * scale_, box.bottom * scale_};
 }
 
 void ImGuiCanvas::Place(Rect box)
@@ -81,16 +86,17 @@ void ImGuiCanvas::Place(Rect box)
 
 void ImGuiCanvas::Group(Rect box, std::string_view caption)
 {
+    box = Scaled(box);
     ImDrawList* draw = ImGui::GetWindowDrawList();
     const ImVec2 origin = ImGui::GetWindowPos();
     const float lineY = origin.y + box.top + ImGui::GetFontSize() * 0.5f;
     const ImU32 edge = ImGui::GetColorU32(ImGuiCol_Border);
     draw->AddRect(ImVec2(origin.x + box.left, lineY), ImVec2(origin.x + box.right - 1, origin.y + box.bottom - 1),
-                  edge, 3.0f);
+                  edge, Px(3));
     const std::string text(caption);
     const ImVec2 size = ImGui::CalcTextSize(text.c_str());
-    const ImVec2 at(origin.x + box.left + 10, origin.y + box.top);
-    draw->AddRectFilled(ImVec2(at.x - 4, at.y), ImVec2(at.x + size.x + 4, at.y + size.y),
+    const ImVec2 at(origin.x + box.left + Px(10), origin.y + box.top);
+    draw->AddRectFilled(ImVec2(at.x - Px(4), at.y), ImVec2(at.x + size.x + Px(4), at.y + size.y),
                         ImGui::GetColorU32(ImGuiCol_WindowBg));
     draw->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), text.c_str());
     ++controls_;
@@ -98,6 +104,7 @@ void ImGuiCanvas::Group(Rect box, std::string_view caption)
 
 void ImGuiCanvas::Label(Rect box, std::string_view text)
 {
+    box = Scaled(box);
     Place(box);
     ImGui::PushTextWrapPos(static_cast<float>(box.right));
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
@@ -106,6 +113,7 @@ void ImGuiCanvas::Label(Rect box, std::string_view text)
 
 bool ImGuiCanvas::EditLine(Rect box, std::string& text, bool focus)
 {
+    box = Scaled(box);
     Place(box);
     if (focus && frames_ == 0) ImGui::SetKeyboardFocusHere();
     ImGui::SetNextItemWidth(static_cast<float>(box.Width()));
@@ -114,6 +122,7 @@ bool ImGuiCanvas::EditLine(Rect box, std::string& text, bool focus)
 
 void ImGuiCanvas::Memo(Rect box, std::string& text, bool editable)
 {
+    box = Scaled(box);
     Place(box);
     // Writable text on the window colour; read-only on the buttons' face.
     ImGui::PushStyleColor(ImGuiCol_FrameBg, ImGui::GetColorU32(editable ? ImGuiCol_FrameBg : ImGuiCol_Button));
@@ -124,6 +133,7 @@ void ImGuiCanvas::Memo(Rect box, std::string& text, bool editable)
 
 bool ImGuiCanvas::Button(Rect box, std::string_view caption, bool enabled)
 {
+    box = Scaled(box);
     Place(box);
     Enabled state(enabled);
     return ImGui::Button(Id(caption, controls_).c_str(), Extent(box));
@@ -131,6 +141,7 @@ bool ImGuiCanvas::Button(Rect box, std::string_view caption, bool enabled)
 
 bool ImGuiCanvas::List(Rect box, const std::vector<std::string>& items, int& selected)
 {
+    box = Scaled(box);
     Place(box);
     bool changed = false;
     if (ImGui::BeginListBox(Id("", controls_).c_str(), Extent(box))) {
@@ -149,6 +160,7 @@ bool ImGuiCanvas::List(Rect box, const std::vector<std::string>& items, int& sel
 
 bool ImGuiCanvas::Combo(Rect box, const std::vector<std::string>& items, int& selected, bool enabled)
 {
+    box = Scaled(box);
     Place(box);
     Enabled state(enabled);
     ImGui::SetNextItemWidth(static_cast<float>(box.Width()));
@@ -171,6 +183,7 @@ bool ImGuiCanvas::Combo(Rect box, const std::vector<std::string>& items, int& se
 
 bool ImGuiCanvas::Check(Rect box, std::string_view caption, bool& value, bool enabled)
 {
+    box = Scaled(box);
     Place(box);
     Enabled state(enabled);
     return ImGui::Checkbox(Id(caption, controls_).c_str(), &value);
@@ -178,6 +191,7 @@ bool ImGuiCanvas::Check(Rect box, std::string_view caption, bool& value, bool en
 
 bool ImGuiCanvas::ColourButton(Rect box, std::string_view caption, uint32_t& rgb, bool enabled)
 {
+    box = Scaled(box);
     Place(box);
     const std::string popup = Id("colour", controls_);
     {
@@ -199,6 +213,7 @@ bool ImGuiCanvas::ColourButton(Rect box, std::string_view caption, uint32_t& rgb
 
 void ImGuiCanvas::Swatch(Rect box, uint32_t rgb)
 {
+    box = Scaled(box);
     const ImVec2 origin = ImGui::GetWindowPos();
     const ImVec2 a(origin.x + box.left, origin.y + box.top), b(origin.x + box.right, origin.y + box.bottom);
     ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -209,6 +224,7 @@ void ImGuiCanvas::Swatch(Rect box, uint32_t rgb)
 
 void ImGuiCanvas::Picture(Rect box, FrameView pixels)
 {
+    box = Scaled(box);
     Place(box);
     SDL_Texture*& texture = pictures_[controls_];
     int w = 0, h = 0;

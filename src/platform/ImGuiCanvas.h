@@ -13,13 +13,16 @@ namespace tsukimi::platform {
 class ImGuiCanvas final : public ModalCanvas
 {
 public:
-    explicit ImGuiCanvas(SDL_Renderer* renderer) : renderer_(renderer) {}
+    // `scale` draws every control that many times its client size (the
+    // client area stays in the dialog's own pixels).
+    explicit ImGuiCanvas(SDL_Renderer* renderer, int scale = 1) : renderer_(renderer), scale_(scale) {}
     ~ImGuiCanvas() override;
     ImGuiCanvas(const ImGuiCanvas&) = delete;
     ImGuiCanvas& operator=(const ImGuiCanvas&) = delete;
 
-    // One frame of the dialog between ImGui::NewFrame and ImGui::Render.
-    void Draw(ModalDialog& dialog, Size client);
+    // One frame of the dialog between ImGui::NewFrame and ImGui::Render;
+    // `window` in window pixels.
+    void Draw(ModalDialog& dialog, Size window);
     // Whether an edit box holds the keyboard (the input method is wanted).
     bool EditFocused() const;
 
@@ -37,10 +40,13 @@ public:
     void Picture(Rect box, FrameView pixels) override;
 
 private:
+    Rect Scaled(Rect box) const;
+    float Px(float value) const { return value * static_cast<float>(scale_); }
     void Place(Rect box);
     void MessagePopup(ModalDialog& dialog);
 
     SDL_Renderer* renderer_;
+    int scale_;
     Size client_;
     int controls_ = 0;
     int frames_ = 0;

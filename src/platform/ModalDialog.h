@@ -14,6 +14,9 @@
 
 namespace tsukimi::platform {
 
+class Dialogs;
+struct DialogRequest;
+
 inline Rect Box(int x, int y, int width, int height) { return Rect{x, y, x + width, y + height}; }
 
 // Controls at positions in client pixels. The calls that answer bool tell
@@ -93,6 +96,12 @@ public:
     // Shows the dialog until it is done. A pending scripted answer is given
     // instead; a shutdown request closes it unanswered.
     void Run(ModalDialog& dialog);
+    // The engine's message boxes share the scripted answers: the first
+    // queued button answer chooses its button (0-based; past the last one
+    // the box counts as closed, -1), a text answer keeps waiting for a text
+    // input dialog. Otherwise `dialogs` shows it, and an answer the player
+    // gave in a window is reported like a dialog's.
+    int ShowMessage(Dialogs& dialogs, const DialogRequest& request);
     void QueueAnswer(ModalAnswer answer) { answers_.push_back(std::move(answer)); }
     bool HasQueuedAnswers() const { return !answers_.empty(); }
     // Told of every dialog the player answered in a window.
@@ -109,6 +118,8 @@ protected:
 
 private:
     bool ApplyScripted(ModalDialog& dialog);
+    // Removes and returns the first queued button answer, or -2 when none.
+    int TakeButtonAnswer();
 
     std::deque<ModalAnswer> answers_;
     std::function<void(const ModalAnswer&)> observer_;

@@ -1,5 +1,7 @@
 #include "platform/ModalDialog.h"
 
+#include "platform/DialogText.h"
+#include "platform/Dialogs.h"
 #include "platform/ShutdownSignal.h"
 
 #include <cstdio>
@@ -80,6 +82,37 @@ bool ModalUI::ApplyScripted(ModalDialog& dialog)
         return true;
     }
     return false;
+}
+
+int ModalUI::TakeButtonAnswer()
+{
+    for (auto it = answers_.begin(); it != answers_.end(); ++it) {
+        if (it->isText) continue;
+        const int button = it->button;
+        answers_.erase(it);
+        return button;
+    }
+    return -2;
+}
+
+int ModalUI::ShowMessage(Dialogs& dialogs, const DialogRequest& request)
+{
+    if (ShutdownRequested()) return -1;
+    const int scripted = TakeButtonAnswer();
+    if (scripted != -2) {
+        const bool known = scripted >= 0 && scripted < static_cast<int>(request.buttons.size());
+        Report(DialogTextToUtf8(request.caption) + ": " + DialogTextToUtf8(request.text) + " -> " +
+               (known ? DialogTextToUtf8(request.buttons[static_cast<size_t>(scripted)])
+                      : std::string("(closed)")));
+        return known ? scripted : -1;
+    }
+    const int button = dialogs.Show(request);
+    if (Interactive() && observer_ && button >= 0) {
+        ModalAnswer answer;
+        answer.button = button;
+        observer_(answer);
+    }
+    return button;
 }
 
 void HeadlessModalUI::Show(ModalDialog& dialog)

@@ -90,9 +90,10 @@ bool IsInput(const SDL_Event& e)
 class DialogWindow
 {
 public:
-    DialogWindow(ModalDialog& dialog, SDL_Window* owner, ImFontAtlas& atlas) : dialog_(dialog)
+    DialogWindow(ModalDialog& dialog, SDL_Window* owner, ImFontAtlas& atlas, int scale) : dialog_(dialog)
     {
-        const Size client = dialog.ClientSize();
+        const Size logical = dialog.ClientSize();
+        const Size client{logical.width * scale, logical.height * scale};
         int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
         if (owner) {
             int ox, oy, ow, oh;
@@ -111,7 +112,7 @@ public:
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) return;
         drawer_ = std::make_unique<ImGuiRenderer>(renderer_);
-        canvas_ = std::make_unique<ImGuiCanvas>(renderer_);
+        canvas_ = std::make_unique<ImGuiCanvas>(renderer_, scale);
         if (!drawer_->UploadFontAtlas(atlas)) return;
         ImGui_ImplSDL2_InitForSDLRenderer(window_);
         backend_ = true;
@@ -212,6 +213,7 @@ private:
 
 struct SdlModalUI::Context
 {
+    int scale = 1;
     std::vector<ImWchar> ranges;
     ImFontAtlas atlas;
     ImGuiContext* imgui = nullptr;
@@ -226,12 +228,25 @@ SdlModalUI::SdlModalUI(SdlWindow* owner) : owner_(owner) {}
 
 SdlModalUI::~SdlModalUI() = default;
 
-void SdlModalUI::EnsureContext()
+int SdlModalUI::PickScale() const
 {
-    if (context_) return;
+    if (scale_ > 0) return scale_ < 3 ? scale_ : 3;
+    int display = 0;
+    if (owner_ && owner_->Handle()) display = SDL_GetWindowDisplayIndex(owner_->Handle());
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0) return 1;
+    return bounds.h >= 2000 ? 2 : 1;
+}
+
+void SdlModalUI::EnsureContext(int scale)
+{
+    // The atlas is built once, at the size the dialogs are drawn.
+    if (context_ && context_->scale == scale) return;
+    context_.reset();
     context_ = std::make_unique<Context>();
+    context_->scale = scale;
     context_->ranges = Cp932GlyphRanges();
-    AddDialogFont(context_->atlas, FontPixels, context_->ranges);
+    AddDialogFont(context_->atlas, FontPixels * static_cast<float>(scale), context_->ranges);
     context_->imgui = ImGui::CreateContext(&context_->atlas);
     ImGui::SetCurrentContext(context_->imgui);
     ImGuiIO& io = ImGui::GetIO();
@@ -240,14 +255,16 @@ void SdlModalUI::EnsureContext()
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
     io.ImeSetInputScreenPosFn = PlaceInputMethod;
     ApplyTheme();
+    ImGui::GetStyle().ScaleAllSizes(static_cast<float>(scale));
 }
 
 void SdlModalUI::Show(ModalDialog& dialog)
 {
-    EnsureContext();
+    scaleUsed_ = PickScale();
+    EnsureContext(scaleUsed_);
     ImGui::SetCurrentContext(context_->imgui);
     SDL_Window* owner = owner_ && owner_->IsShowing() ? owner_->Handle() : nullptr;
-    DialogWindow window(dialog, owner, context_->atlas);
+    DialogWindow window(dialog, owner, context_->atlas, scaleUsed_);
     frames_ = 0;
     if (!window.Ready()) {
         // No window: answered as a headless run would.

@@ -24,6 +24,11 @@ public:
     // Draw frames back to back instead of waiting for the player's input
     // (benchmarks).
     void SetContinuousFrames(bool continuous) { continuous_ = continuous; }
+    // Dialogs drawn at 1, 2 or 3 times their size; 0 (the default) picks 2
+    // on a display 2000 pixels tall or more, else 1.
+    void SetScale(int scale) { scale_ = scale; }
+    // The scale the last dialog was drawn at.
+    int ScaleUsed() const { return scaleUsed_; }
 
 protected:
     void Show(ModalDialog& dialog) override;
@@ -31,12 +36,15 @@ protected:
 
 private:
     struct Context;
-    void EnsureContext();
+    void EnsureContext(int scale);
+    int PickScale() const;
 
     SdlWindow* owner_;
     std::unique_ptr<Context> context_;
     int frames_ = 0;
     bool continuous_ = false;
+    int scale_ = 0;
+    int scaleUsed_ = 1;
 };
 
 } // namespace tsukimi::platform

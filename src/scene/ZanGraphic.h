@@ -101,6 +101,8 @@ public:
     // Whether the frame must be presented whole and without half-line
     // mode; clears the fresh flag.
     bool TakeFresh();
+    // The next frame goes whole (something covered the screen).
+    void MarkFresh() { fresh_ = true; }
     bool Fresh() const { return fresh_; }
 
     // --- Transitions.

@@ -245,7 +245,7 @@ public:
     platform::MutableFrame MutableGraphic() override;
     platform::FrameView ContextImage() const override { return Graphic(); }
     void RefreshGraphic() override {}
-    void RequestRedraw() override {}
+    void RequestRedraw() override { graphic_->MarkFresh(); }
     int PlayMode() const override { return PlayModeValue; }
     void SetPlayMode(int mode) override;
     bool AllowsPlayMode(int mode) const override;

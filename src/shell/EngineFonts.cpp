@@ -5,6 +5,7 @@
 #include "data/GameData.h"
 #include "graphics/FontTable.h"
 #include "scene/MessageServices.h"
+#include "shell/EngineFontDialogFonts.h"
 #include "shell/SystemData.h"
 
 namespace tsukimi {
@@ -31,6 +32,12 @@ void TZanSystem::BuildFontTable()
     if (TGameData* data = env_.Data)
         input.load = [data](std::string_view name) { return data->LoadData(name); };
     fonts_->BuildFonts(input);
+}
+
+std::unique_ptr<TFontDialogFonts> TZanSystem::FontDialogFonts()
+{
+    if (!fonts_) BuildFontTable();
+    return std::make_unique<TEngineFontDialogFonts>(env_.Settings, *fonts_, [this] { BuildFontTable(); });
 }
 
 } // namespace tsukimi

@@ -48,7 +48,7 @@ int FilterWindowKey(int virtualKey)
 }
 
 TForm1::TForm1(platform::Platform& platform, TZanSystemParts parts)
-    : platform_(platform), parts_(std::move(parts)), dialogs_(*platform.dialogs, appTitle_),
+    : platform_(platform), parts_(std::move(parts)), dialogs_(*platform.dialogs, appTitle_, platform.modal.get()),
       gameData_(std::make_unique<TGameData>(*platform.files))
 {
     HaltProcess = [](int status) { std::exit(status); };

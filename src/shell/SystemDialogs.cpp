@@ -1,6 +1,7 @@
 #include "shell/SystemDialogs.h"
 
 #include "platform/Dialogs.h"
+#include "platform/ModalDialog.h"
 #include "shell/TextUtil.h"
 
 namespace tsukimi {
@@ -27,6 +28,11 @@ std::string TSystemDialogs::Text(std::string_view text, std::string_view lineBre
     return ReplaceAllIgnoreCase(text, "%%%n", lineBreak);
 }
 
+int TSystemDialogs::Show(const platform::DialogRequest& request)
+{
+    return modal_ ? modal_->ShowMessage(dialogs_, request) : dialogs_.Show(request);
+}
+
 void TSystemDialogs::ShowDialog1(std::string_view caption, std::string_view text, std::string_view ok)
 {
     if (text.empty())
@@ -37,7 +43,7 @@ void TSystemDialogs::ShowDialog1(std::string_view caption, std::string_view text
     request.buttons = {OrDefault(ok, "OK")};
     request.acceleratorOrder = {0};
     request.buttonX = {408};
-    dialogs_.Show(request);
+    Show(request);
 }
 
 int TSystemDialogs::ShowDialog2(std::string_view caption, std::string_view text,
@@ -52,7 +58,7 @@ int TSystemDialogs::ShowDialog2(std::string_view caption, std::string_view text,
     // Accelerators are checked No, then Yes: the last match wins.
     request.acceleratorOrder = {1, 0};
     request.buttonX = {272, 408};
-    return dialogs_.Show(request) == 0 ? 1 : 0;
+    return Show(request) == 0 ? 1 : 0;
 }
 
 int TSystemDialogs::ShowDialog3(std::string_view caption, std::string_view text,
@@ -66,7 +72,7 @@ int TSystemDialogs::ShowDialog3(std::string_view caption, std::string_view text,
     request.buttons = {OrDefault(yes, "Yes"), OrDefault(no, "No"), OrDefault(cancel, "Cancel")};
     request.acceleratorOrder = {1, 0, 2};
     request.buttonX = {272, 408, 16};
-    switch (dialogs_.Show(request)) {
+    switch (Show(request)) {
     case 0: return 1;
     case 2: return -1;
     default: return 0;
@@ -92,7 +98,7 @@ int TSystemDialogs::ShowExitDialog(std::string_view caption, std::string_view te
     request.focus = 2; // the cancel button has the focus
     request.width = 500;
     request.buttonX = {240, 16, 368};
-    switch (dialogs_.Show(request)) {
+    switch (Show(request)) {
     case 0: return 1;
     case 1: return 0;
     default: return -1;

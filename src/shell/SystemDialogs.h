@@ -9,13 +9,18 @@
 namespace tsukimi {
 namespace platform {
 class Dialogs;
+struct DialogRequest;
+class ModalUI;
 }
 
 class TSystemDialogs
 {
 public:
-    TSystemDialogs(platform::Dialogs& dialogs, const std::string& appTitle)
-        : dialogs_(dialogs), appTitle_(appTitle) {}
+    // With `modal`, the boxes take the scripted answers queued there and
+    // report the player's answers to its observer.
+    TSystemDialogs(platform::Dialogs& dialogs, const std::string& appTitle,
+                   platform::ModalUI* modal = nullptr)
+        : dialogs_(dialogs), appTitle_(appTitle), modal_(modal) {}
 
     void ShowDialog1(std::string_view caption, std::string_view text, std::string_view ok);
     // 1 yes, 0 no or closed.
@@ -32,9 +37,11 @@ public:
 private:
     std::string Caption(std::string_view caption) const;
     std::string Text(std::string_view text, std::string_view lineBreak) const;
+    int Show(const platform::DialogRequest& request);
 
     platform::Dialogs& dialogs_;
     const std::string& appTitle_;
+    platform::ModalUI* modal_;
 };
 
 } // namespace tsukimi

@@ -24,6 +24,7 @@ namespace tsukimi {
 
 class TDirectXPack;
 class TFontTable;
+class TFontDialogFonts;
 class TMemoryBacklog;
 class TDDSD7;
 class TSound;
@@ -100,6 +101,8 @@ public:
     void CallSystemLabel(std::string_view label);
     void ReturnToGame();
     TZanScriptInterface& CurrentScript();
+    // The engine's fonts as the font settings dialog edits them.
+    std::unique_ptr<TFontDialogFonts> FontDialogFonts();
     // The player's quick save, quick load and select load.
     void QuickSave();
     void QuickLoad();

@@ -85,5 +85,101 @@ TEST(ModalUISmoke, TypedTextAndReturnConfirmAndTheGameWindowGetsNothing)
     EXPECT_FALSE(clickSeen);
 }
 
+// Sees the client area its controls are laid out in, then closes.
+class ClientProbe final : public platform::ModalDialog
+{
+public:
+    std::string Caption() const override { return "probe"; }
+    platform::Size ClientSize() const override { return {200, 100}; }
+    void Frame(platform::ModalCanvas& canvas) override
+    {
+        seen = canvas.ClientSize();
+        canvas.Button(platform::Box(60, 60, 80, 30), "OK");
+        done_ = true;
+    }
+    bool Done() const override { return done_; }
+    void Close() override { done_ = true; }
+    const std::string& Message() const override { return none_; }
+    void DismissMessage() override {}
+    std::vector<std::string> AnswerButtons() const override { return {"OK"}; }
+    void Answer(int) override { done_ = true; }
+    int AnsweredButton() const override { return -1; }
+
+    platform::Size seen;
+
+private:
+    bool done_ = false;
+    std::string none_;
+};
+
+TEST(ModalUISmoke, AtTwiceTheSizeTheDialogKeepsItsOwnLayoutAndTakesText)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    std::string error;
+    auto game = platform::SdlWindow::Create(&error);
+    ASSERT_NE(game, nullptr) << error;
+    game->SetClientSize(320, 240);
+    game->Show();
+    game->PollEvents();
+
+    platform::SdlModalUI ui(game.get());
+    ui.SetScale(2);
+    ClientProbe probe;
+    ui.Run(probe);
+    EXPECT_EQ(ui.ScaleUsed(), 2);
+    EXPECT_EQ(probe.seen.width, 200);
+    EXPECT_EQ(probe.seen.height, 100);
+
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::strcpy(text.text.text, "月");
+    Push(text);
+    Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN);
+    Key(SDL_KEYUP, SDL_SCANCODE_RETURN, SDLK_RETURN);
+    TTextInputSettings settings;
+    EXPECT_TRUE(TZanTextDialog(settings).Execute(ui));
+    EXPECT_EQ(settings.Text, "\x8c\x8e");
+
+    ui.SetScale(0);
+    ui.Run(probe);
+    EXPECT_EQ(ui.ScaleUsed(), 1) << "the dummy display is small";
+}
+
+TEST(ModalUISmoke, TheArrowsReachTheButtonsAndSpacePressesThem)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    std::string error;
+    auto game = platform::SdlWindow::Create(&error);
+    ASSERT_NE(game, nullptr) << error;
+    game->SetClientSize(320, 240);
+    game->Show();
+    game->PollEvents();
+    struct Case
+    {
+        std::vector<std::pair<SDL_Scancode, SDL_Keycode>> keys;
+        int button; // as the player's answer
+    } cases[] = {
+        {{{SDL_SCANCODE_DOWN, SDLK_DOWN}, {SDL_SCANCODE_SPACE, SDLK_SPACE}}, 0},
+        {{{SDL_SCANCODE_DOWN, SDLK_DOWN}, {SDL_SCANCODE_RIGHT, SDLK_RIGHT}, {SDL_SCANCODE_SPACE, SDLK_SPACE}}, 1},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [scancode, sym] : c.keys) {
+            Key(SDL_KEYDOWN, scancode, sym);
+            Key(SDL_KEYUP, scancode, sym);
+        }
+        // Closes the dialog should the keys have missed.
+        Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+        platform::SdlModalUI ui(game.get());
+        int answered = -1;
+        ui.SetAnswerObserver([&](const platform::ModalAnswer& a) { answered = a.button; });
+        TTextInputSettings settings;
+        TZanTextDialog(settings).Execute(ui);
+        EXPECT_EQ(answered, c.button);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+}
+
 } // namespace
 } // namespace tsukimi

@@ -69,5 +69,28 @@ TEST(ScreenPresent, SkipTransitionsInTheSettingsEndsThemAtOnce)
     EXPECT_LE(frames, 8) << "a 5-second fade ends within a frame or two";
 }
 
+TEST(ScreenPresent, TheFrameAfterADialogGoesWhole)
+{
+    // The dialog's window covered the game: what lay under it is presented
+    // again, whole, with the frame after it closes.
+    testing::EngineFixture f;
+    f.WritePack({{"system\\etc\\game.dat", "GameTitle=Ask\r\nScreenWidth=64\r\nScreenHeight=48\r\n"},
+                 {"startup.s", "@@reset\r\n\\go,@@top\r\n@@top\r\n\\wait,300\r\n\\scp,dlg\r\n\\e\r\n"
+                               "\\wait,2000\r\n"},
+                 {"sysstartup.s", "@@none\r\n"}});
+    f.RecreateForm();
+    f.form->AppIdle();
+    ASSERT_EQ(f.form->BootState(), 1u);
+    for (int i = 0; i < 3; ++i) f.form->AppIdle();
+    std::vector<int> forced;
+    for (int frame = 0; frame < 30; ++frame) {
+        const int before = f.Presenter().ForcedCount();
+        f.form->AppIdle();
+        if (f.Presenter().ForcedCount() > before) forced.push_back(frame);
+    }
+    ASSERT_EQ(forced.size(), 1u) << "one whole frame, after the dialog";
+    EXPECT_GE(forced[0], 5) << "not before the wait ended";
+}
+
 } // namespace
 } // namespace tsukimi

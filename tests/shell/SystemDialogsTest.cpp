@@ -1,6 +1,7 @@
 #include "shell/SystemDialogs.h"
 
 #include "platform/Dialogs.h"
+#include "platform/ModalDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,50 @@ TEST(DialogAccelerator, CharacterAfterTheFirstParenthesis)
     EXPECT_EQ(platform::AcceleratorOf("Yes"), 0);
     EXPECT_EQ(platform::AcceleratorOf("Yes("), 0);
     EXPECT_EQ(platform::AcceleratorOf("(\x82\xa0)"), 0);
+}
+
+
+// A host that says it asks a player; the message boxes themselves come from
+// the headless dialogs.
+class PlayerModalUI final : public platform::ModalUI
+{
+protected:
+    void Show(platform::ModalDialog& dialog) override { dialog.Close(); }
+    bool Interactive() const override { return true; }
+};
+
+TEST_F(SystemDialogsTest, ScriptedButtonAnswersReachTheMessageBoxesAndTextAnswersWait)
+{
+    platform::HeadlessModalUI modal;
+    modal.SetQuiet(true);
+    TSystemDialogs scripted{headless, title, &modal};
+    modal.QueueAnswer({true, "\xe7\xbf\xa0", 0});
+    modal.QueueAnswer({false, "", 1});
+    modal.QueueAnswer({false, "", 2});
+    modal.QueueAnswer({false, "", 7});
+    EXPECT_EQ(scripted.ShowDialog2("", "q", "", ""), 0) << "the second button: no";
+    EXPECT_EQ(scripted.ShowExitDialog("", "q", "", "", ""), -1) << "the third button: cancel";
+    EXPECT_EQ(scripted.ShowExitDialog("", "q", "", "", ""), -1) << "no eighth button: closed";
+    EXPECT_TRUE(headless.Requests().empty()) << "scripted answers show nothing";
+    EXPECT_TRUE(modal.HasQueuedAnswers()) << "the text answer waits for a text input dialog";
+    EXPECT_EQ(scripted.ShowDialog3("", "q", "", "", ""), 1) << "no button answer left: the first button";
+    EXPECT_EQ(headless.Requests().size(), 1u);
+}
+
+TEST_F(SystemDialogsTest, AMessageBoxAnsweredByThePlayerIsReported)
+{
+    PlayerModalUI modal;
+    std::vector<int> reported;
+    modal.SetAnswerObserver([&](const platform::ModalAnswer& answer) {
+        EXPECT_FALSE(answer.isText);
+        reported.push_back(answer.button);
+    });
+    TSystemDialogs played{headless, title, &modal};
+    headless.QueueAnswer(2);
+    EXPECT_EQ(played.ShowDialog3("", "q", "", "", ""), -1);
+    headless.QueueAnswer(-1);
+    EXPECT_EQ(played.ShowDialog2("", "q", "", ""), 0);
+    EXPECT_EQ(reported, (std::vector<int>{2})) << "a box closed without a choice is not an answer";
 }
 
 } // namespace
