@@ -196,8 +196,11 @@ void TImageScrollBar::FollowGauge(double fraction)
         gaugeLabel_ = label;
     }
     TAnimationBMP& gauge = gauge_->Animation();
-    const double clock = fraction * gauge.Data().length;
-    gauge.SetMotionClocks(static_cast<float>(std::isfinite(clock) ? clock : 0.0));
+    // A glide from beyond the range (the range lowered under it, or a
+    // damaged block) stays within the animation.
+    const double length = gauge.Data().length;
+    const double clock = std::isfinite(fraction) ? std::clamp(fraction * length, 0.0, length) : 0.0;
+    gauge.SetMotionClocks(static_cast<float>(clock));
     gauge_->SetX(x_.current);
     gauge_->SetY(y_.current);
     gauge_->SetZ(Saturate(int64_t{z_.current} + GaugeRise));
