@@ -14,9 +14,9 @@ using testing::ScriptedScene;
 constexpr std::string_view MakeBar =
     "\\gvar,bar,b\\scp,b\\l,\"rect,0,0,6,10,-1\",\"rect,0,0,40,10,-16777216\",0";
 
-TImageScrollBar& Bar(ScriptedScene& scene)
+TImageScrollBar& Bar(ScriptedScene& scene, std::string_view name = "0_b,0")
 {
-    auto* record = dynamic_cast<TZanObjectDataScrollBar*>(scene.objects->FindObject("0_b,0", true));
+    auto* record = dynamic_cast<TZanObjectDataScrollBar*>(scene.objects->FindObject(name, true));
     EXPECT_NE(record, nullptr);
     static TImageScrollBar none;
     return record ? record->Bar() : none;
@@ -77,6 +77,17 @@ TEST(ScrollBarObject, CommandTable)
     scene.script->ExecuteText("\\i\\?mv");
     EXPECT_EQ(scene.Int("ResultInt[0]"), 0);
     EXPECT_EQ(Bar(scene).Range(), 100);
+}
+
+TEST(ScrollBarObject, SwapExchangesTheBars)
+{
+    MapSource source;
+    ScriptedScene scene(source);
+    scene.script->ExecuteText(std::string(MakeBar) + "\\v,7,1\\gvar,bar,c\\scp,c\\mv,20\\swap,b,c");
+    EXPECT_EQ(Bar(scene, "0_c,0").Position(), 7);
+    EXPECT_EQ(Bar(scene, "0_c,0").ThumbFile(), "rect,0,0,6,10,-1");
+    EXPECT_EQ(Bar(scene, "0_b,0").Range(), 20);
+    EXPECT_TRUE(scene.host.errors.empty()) << scene.host.errors.front();
 }
 
 TEST(ScrollBarObject, SavedMidGlideWithTheGame)
