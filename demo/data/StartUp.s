@@ -18,5 +18,6 @@
 \sub,@@main,"scene\keys.s"
 \sub,@@main,"scene\choice.s"
 \sub,@@main,"scene\name.s"
+\sub,@@main,"scene\sky.s"
 \sub,@@main,"scene\sound.s"
 \go,@@top

@@ -41,4 +41,10 @@ void ViewPointToObject(const TObjectView& view, int screenWidth, int screenHeigh
 inline constexpr std::string_view MemoNeedsList = "\\mem:list\x8c^\x82\xf0\x88\xf8\x90\x94\x82\xc9\x8ew\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2";
 std::vector<std::string> AnimationMemoLines(const TImageLib& element);
 
+// The reports of "\sc" and "\dc" for a channel out of range.
+// \sc:範囲外のチャンネルを指定しました
+inline constexpr std::string_view StreamChannelRange = "\\sc:\x94\xcd\x88\xcd\x8aO\x82\xcc\x83`\x83\x83\x83\x93\x83l\x83\x8b\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xdc\x82\xb5\x82\xbd";
+// \dc:範囲外のチャンネルを指定しました
+inline constexpr std::string_view EffectChannelRange = "\\dc:\x94\xcd\x88\xcd\x8aO\x82\xcc\x83`\x83\x83\x83\x93\x83l\x83\x8b\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xdc\x82\xb5\x82\xbd";
+
 } // namespace tsukimi

@@ -1,6 +1,7 @@
 // How the element looks and sounds: alpha and tone fades, blend and filter
 // modes, anchors, output mask and reveal rectangle, visibility, and the
 // sound settings handed to the animation.
+#include "objects/CommonVisualCommands.h"
 #include "objects/CommonVisualCommandsCall.h"
 #include "scene/ImageLib.h"
 
@@ -11,11 +12,6 @@ namespace tsukimi {
 namespace {
 
 constexpr uint32_t FullMask = 255;
-// \sc:範囲外のチャンネルを指定しました
-constexpr std::string_view StreamChannelRange = "\\sc:\x94\xcd\x88\xcd\x8aO\x82\xcc\x83`\x83\x83\x83\x93\x83l\x83\x8b\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xdc\x82\xb5\x82\xbd";
-// \dc:範囲外のチャンネルを指定しました
-constexpr std::string_view EffectChannelRange = "\\dc:\x94\xcd\x88\xcd\x8aO\x82\xcc\x83`\x83\x83\x83\x93\x83l\x83\x8b\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xdc\x82\xb5\x82\xbd";
-
 int ClampAlpha(int32_t alpha)
 {
     return std::clamp(alpha, 0, 255);

@@ -1,6 +1,7 @@
 #pragma once
 // The records of the kinds that draw: images, system images, message
-// windows, buttons, system buttons and scroll bars own an image element;
+// windows, buttons and system buttons own an image element (scroll bars
+// have a record of their own, ObjectDataScrollBar.h);
 // the two cursor kinds address one of the interpreter's cursor layers. The
 // record forwards drawing, the mouse, hit tests, save and restore to the
 // element and answers the element's z as its priority.
@@ -33,7 +34,7 @@ public:
     bool IsExclusive() const override;
 };
 
-// "img", "simg", "msg", "btn", "sbtn", "bar": the record owns its element.
+// "img", "simg", "msg", "btn", "sbtn": the record owns its element.
 // Buttons hold a plain element until their own element class takes its
 // place.
 class TZanObjectDataImage : public TZanObjectDataVisual

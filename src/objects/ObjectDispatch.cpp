@@ -11,7 +11,9 @@
 #include "objects/ObjectDataServices.h"
 #include "objects/ObjectDataVisual.h"
 #include "objects/ObjectKinds.h"
+#include "objects/ObjectDataScrollBar.h"
 #include "objects/PathCommands.h"
+#include "objects/ScrollBarCommands.h"
 #include "objects/SoundCommands.h"
 #include "objects/SystemKeyCommands.h"
 #include "objects/TextDialogCommands.h"
@@ -103,6 +105,11 @@ bool RunObjectCommand(const TObjectCommandSite& site, TZanObjectDataCustom& obje
     case kinds::Csr:
     case kinds::SCsr:
         return VisualChain(site, object, code, tokens);
+    case kinds::Bar: {
+        auto* record = dynamic_cast<TZanObjectDataScrollBar*>(&object);
+        return record && RunScrollBarCommand(site.context, record->Bar(), object.View(), site.screen.width,
+                                   site.screen.height, code, tokens);
+    }
     case kinds::Snd:
     case kinds::DSnd:
         return SoundChain(site, object, code, tokens);

@@ -5,6 +5,7 @@
 #include "objects/MessageObjectHost.h"
 #include "objects/ObjectDataButton.h"
 #include "objects/ObjectDataMessage.h"
+#include "objects/ObjectDataScrollBar.h"
 #include "objects/ObjectDataServices.h"
 #include "objects/ObjectDataVisual.h"
 #include "objects/ObjectDispatch.h"
@@ -34,7 +35,7 @@ constexpr double FixedPriority = 1000;
 constexpr double BelowEveryDepth = -1e9, AboveEveryDepth = 1e9;
 
 // The record class BuildObject makes for a kind.
-enum class TRecordClass : uint8_t { Image, Message, Button, Cursor, Sound, List, Service };
+enum class TRecordClass : uint8_t { Image, Message, Button, Cursor, Sound, List, Service, ScrollBar };
 
 TRecordClass RecordClassOf(uint8_t kind)
 {
@@ -46,8 +47,9 @@ TRecordClass RecordClassOf(uint8_t kind)
         return TRecordClass::Button;
     case kinds::Img:
     case kinds::SImg:
-    case kinds::Bar:
         return TRecordClass::Image;
+    case kinds::Bar:
+        return TRecordClass::ScrollBar;
     case kinds::Csr:
     case kinds::SCsr:
         return TRecordClass::Cursor;
@@ -114,6 +116,9 @@ std::unique_ptr<TZanObjectDataCustom> TZanObjectManager::BuildObject(std::string
     case TRecordClass::Image:
         return std::make_unique<TZanObjectDataImage>(std::move(objectName), number, group,
                                                      ElementContext());
+    case TRecordClass::ScrollBar:
+        return std::make_unique<TZanObjectDataScrollBar>(std::move(objectName), number, group,
+                                                         ElementContext());
     case TRecordClass::Cursor:
         if (!env_.owner) return nullptr;
         return std::make_unique<TZanObjectDataCursor>(
@@ -505,6 +510,13 @@ TSwapResult TZanObjectManager::SwapObjects(std::string_view first, std::string_v
         sortNeeded_ = true;
         return TSwapResult::Swapped;
     }
+    auto* barA = dynamic_cast<TZanObjectDataScrollBar*>(a);
+    auto* barB = dynamic_cast<TZanObjectDataScrollBar*>(b);
+    if (barA && barB) {
+        barA->SwapBar(*barB);
+        sortNeeded_ = true;
+        return TSwapResult::Swapped;
+    }
     auto* listA = dynamic_cast<TZanObjectDataStringList*>(a);
     auto* listB = dynamic_cast<TZanObjectDataStringList*>(b);
     if (listA && listB) {
@@ -778,6 +790,9 @@ uint64_t TZanObjectManager::ObjectBytes(std::string_view kindName) const
         return sizeof(TZanObjectDataMessage) + sizeof(TMessageLib) + sizeof(TAnimationBMP) + Bookkeeping;
     case TRecordClass::Button:
         return sizeof(TZanObjectDataButton) + sizeof(TButtonLib) + sizeof(TAnimationBMP) + Bookkeeping;
+    case TRecordClass::ScrollBar:
+        return sizeof(TZanObjectDataScrollBar) + sizeof(TImageScrollBar) +
+               3 * (sizeof(TLockImage) + sizeof(TAnimationBMP)) + Bookkeeping;
     case TRecordClass::Cursor:
         return sizeof(TZanObjectDataCursor) + Bookkeeping;
     case TRecordClass::Sound:
