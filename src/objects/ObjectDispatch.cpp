@@ -114,7 +114,7 @@ bool RunObjectCommand(const TObjectCommandSite& site, TZanObjectDataCustom& obje
     case kinds::DSnd:
         return SoundChain(site, object, code, tokens);
     case kinds::Sys:
-        return RunSystemObjectCommand(site.context, site.owner, code, tokens);
+        return RunSystemObjectCommand(site, code, tokens);
     case kinds::Path:
         return RunPathCommand(site.context, site.owner.Path(), code, tokens);
     case kinds::Cam:

@@ -10,6 +10,7 @@
 namespace tsukimi {
 
 class TSound;
+class TSystemObjectHost;
 class TZanScript;
 
 struct TObjectEnvironment
@@ -40,6 +41,9 @@ struct TObjectEnvironment
     std::function<int(std::string_view character)> characterVoiceVolume;
     // Where the text log's lines go; none: no text log.
     std::function<void(std::string_view line)> textLog;
+    // The window title and caption for "sys"; none: those commands do
+    // nothing and their questions answer empty.
+    TSystemObjectHost* system = nullptr;
 };
 
 } // namespace tsukimi

@@ -1,11 +1,28 @@
 #include "objects/SystemObjectCommands.h"
 
+#include "data/TextHelpers.h"
+#include "objects/ObjectDispatch.h"
+#include "objects/ObjectEnvironment.h"
+#include "objects/ScriptCommandContext.h"
+#include "objects/SystemObjectHost.h"
+#include "objects/ZanObjectManager.h"
 #include "script/CommandCodes.h"
+#include "script/ScriptText.h"
+#include "script/ZanInterpreterBlock.h"
 #include "script/ZanScript.h"
+
+#include <optional>
+#include <string>
 
 namespace tsukimi {
 
 namespace {
+
+constexpr uint32_t AllInputs = 0xFFFFFF;
+// The block's layout names: backlog, load, save and menu screens.
+enum TLayout : size_t { BacklogLayout, LoadLayout, SaveLayout, MenuLayout };
+constexpr size_t HeaderTexts = 7;
+constexpr size_t VersionText = 7;
 
 void Answer(TObjectCommandContext& context, uint32_t value)
 {
@@ -13,25 +30,101 @@ void Answer(TObjectCommandContext& context, uint32_t value)
     context.SetResultInt(0, static_cast<int32_t>(value));
 }
 
+void AnswerText(TObjectCommandContext& context, std::string_view text)
+{
+    context.ClearResults(true, true, true);
+    context.SetResultStr(0, text);
+}
+
+bool Empty(const TCommandTokens& tokens, size_t i)
+{
+    return tokens.size() <= i || tokens[i].empty();
+}
+
 uint32_t Mask(TObjectCommandContext& context, const TCommandTokens& tokens)
 {
     return static_cast<uint32_t>(context.Argument(tokens, 1).Number);
 }
 
-} // namespace
+std::string Text(TObjectCommandContext& context, const TCommandTokens& tokens, size_t i = 1)
+{
+    return context.Argument(tokens, i).Text;
+}
 
-bool RunSystemObjectCommand(TObjectCommandContext& context, TZanScript& owner, uint32_t code,
-                            const TCommandTokens& tokens)
+// A label argument: "@@name" as written, else the text it evaluates to.
+std::string Label(TObjectCommandContext& context, const TCommandTokens& tokens, size_t i = 1)
+{
+    if (Empty(tokens, i)) return {};
+    const std::string_view token = TrimSpaces(tokens[i]);
+    if (token.size() > 2 && token[0] == '@' && token[1] == '@') return std::string(token);
+    return Text(context, tokens, i);
+}
+
+// At most `capacity` bytes, never half a two-byte character.
+std::string Clamped(std::string text, size_t capacity = TZanInterpreterBlock::LabelCapacity)
+{
+    size_t end = 0;
+    while (end < text.size()) {
+        const size_t next = end + (IsLeadByte(text[end]) ? 2 : 1);
+        if (next > capacity) break;
+        end = next;
+    }
+    text.resize(std::min(end, text.size()));
+    return text;
+}
+
+// The request a command raises, with whether it takes a label.
+std::optional<uint8_t> RequestCode(uint32_t code)
 {
     switch (code) {
-    case PackCommand("lk"): {
-        const bool empty = tokens.size() < 2 || tokens[1].empty();
-        owner.LockFlags = empty ? TZanScript::AllLocks : Mask(context, tokens);
+    case PackCommand("c"): return 11;
+    case PackCommand("ee"): return 3;
+    case PackCommand("h"): return 5;
+    case PackCommand("l"): return 10;
+    case PackCommand("m"): return 4;
+    case PackCommand("s"): return 9;
+    case PackCommand("rr"): return 7;
+    case PackCommand("qs"): return 16;
+    case PackCommand("ql"): return 17;
+    case PackCommand("rsr"): return 21;
+    case PackCommand("fm"): return 24;
+    default: return std::nullopt;
+    }
+}
+
+void Request(TZanScript& script, uint8_t code, std::string text)
+{
+    script.PendingEvent = code;
+    script.EventText = std::move(text);
+}
+
+bool RunRequest(const TObjectCommandSite& site, uint32_t code, const TCommandTokens& tokens)
+{
+    TObjectCommandContext& context = site.context;
+    if (const auto request = RequestCode(code)) {
+        Request(CommandCaller(site), *request, code == PackCommand("fm") ? std::string() : Label(context, tokens));
         return true;
     }
-    case PackCommand("?lk"):
-        Answer(context, owner.LockFlags);
+    if (code == PackCommand("e")) {
+        Request(CommandCaller(site), context.Argument(tokens, 1).Number == 0 ? 2 : 1, {});
         return true;
+    }
+    if (code == PackCommand("r")) {
+        Request(CommandCaller(site), 8, Label(context, tokens) + "," + Text(context, tokens, 2));
+        return true;
+    }
+    return false;
+}
+
+// Lock bits, play mode and the masks.
+bool RunLockCommand(TObjectCommandContext& context, TZanScript& owner, uint32_t code,
+                    const TCommandTokens& tokens)
+{
+    switch (code) {
+    case PackCommand("lk"):
+        owner.LockFlags = Empty(tokens, 1) ? TZanScript::AllLocks : Mask(context, tokens);
+        return true;
+    case PackCommand("?lk"): Answer(context, owner.LockFlags); return true;
     case PackCommand("p"): {
         const int32_t mode = context.Argument(tokens, 1).Number;
         if (mode >= 1 && mode <= 4)
@@ -40,24 +133,135 @@ bool RunSystemObjectCommand(TObjectCommandContext& context, TZanScript& owner, u
             owner.CancelPlayMode(true);
         return true;
     }
-    case PackCommand("?p"):
-        Answer(context, owner.PlayModeValue);
+    case PackCommand("?p"): Answer(context, owner.PlayModeValue); return true;
+    case PackCommand("in"):
+        owner.InputMask = Empty(tokens, 1) ? AllInputs : Mask(context, tokens);
         return true;
-    case PackCommand("lkc"):
-        owner.CustomMask = Mask(context, tokens);
+    case PackCommand("?in"): Answer(context, owner.InputMask); return true;
+    case PackCommand("out"):
+        owner.DrawMask = Empty(tokens, 1) ? AllInputs : Mask(context, tokens);
         return true;
-    case PackCommand("?lkc"):
-        Answer(context, owner.CustomMask);
-        return true;
-    case PackCommand("ckc"):
-        owner.CustomCheckMask = Mask(context, tokens);
-        return true;
-    case PackCommand("?ckc"):
-        Answer(context, owner.CustomCheckMask);
-        return true;
-    default:
-        return false;
+    case PackCommand("?out"): Answer(context, owner.DrawMask); return true;
+    case PackCommand("lkc"): owner.CustomMask = Mask(context, tokens); return true;
+    case PackCommand("?lkc"): Answer(context, owner.CustomMask); return true;
+    case PackCommand("ckc"): owner.CustomCheckMask = Mask(context, tokens); return true;
+    case PackCommand("?ckc"): Answer(context, owner.CustomCheckMask); return true;
+    default: return false;
     }
+}
+
+std::optional<size_t> LayoutIndex(uint32_t code)
+{
+    switch (code) {
+    case PackCommand("hf"): return BacklogLayout;
+    case PackCommand("lf"): return LoadLayout;
+    case PackCommand("sf"): return SaveLayout;
+    case PackCommand("mf"): return MenuLayout;
+    default: return std::nullopt;
+    }
+}
+
+// The texts kept for the interpreter: layout names, the scene-return
+// label, the save-header texts and the version text.
+bool RunTextCommand(TObjectCommandContext& context, TZanScript& owner, uint32_t code,
+                    const TCommandTokens& tokens)
+{
+    TZanInterpreterBlock& block = owner.Block();
+    TSaveDescriptions& texts = owner.SaveDescriptions();
+    if (const auto layout = LayoutIndex(code)) {
+        block.Labels[*layout] = Clamped(Text(context, tokens));
+        return true;
+    }
+    switch (code) {
+    case PackCommand("sr"):
+    case PackCommand("sret"): block.SceneReturnLabel() = Clamped(Label(context, tokens)); return true;
+    case PackCommand("?sr"): AnswerText(context, block.SceneReturnLabel()); return true;
+    case PackCommand("n"):
+        for (size_t i = 0; i < HeaderTexts; ++i) texts[i] = Empty(tokens, i + 1) ? "" : Text(context, tokens, i + 1);
+        return true;
+    case PackCommand("n2"): {
+        const int32_t index = context.Argument(tokens, 1).Number;
+        if (index >= 0 && index < static_cast<int32_t>(HeaderTexts))
+            texts[static_cast<size_t>(index)] = Text(context, tokens, 2);
+        return true;
+    }
+    case PackCommand("?n"):
+        context.ClearResults(true, true, true);
+        for (size_t i = 0; i < HeaderTexts; ++i) context.SetResultStr(static_cast<int>(i), texts[i]);
+        return true;
+    case PackCommand("v"): texts[VersionText] = Text(context, tokens); return true;
+    case PackCommand("?v"): AnswerText(context, texts[VersionText]); return true;
+    default: return false;
+    }
+}
+
+// The window's title and caption, kept by the engine.
+bool RunWindowCommand(const TObjectCommandSite& site, uint32_t code, const TCommandTokens& tokens)
+{
+    TObjectCommandContext& context = site.context;
+    TSystemObjectHost* host = site.objects.Environment().system;
+    switch (code) {
+    case PackCommand("tc"):
+        if (host) host->SetWindowTitle(Text(context, tokens));
+        return true;
+    case PackCommand("?tc"): AnswerText(context, host ? host->WindowTitle() : std::string()); return true;
+    case PackCommand("fc"):
+        if (host) host->SetCaptionText(Text(context, tokens));
+        return true;
+    case PackCommand("?fc"): AnswerText(context, host ? host->CaptionText() : std::string()); return true;
+    default: return false;
+    }
+}
+
+// The per-frame label must name the one event there is.
+bool OnFrameEvent(TObjectCommandContext& context, const TCommandTokens& tokens)
+{
+    if (LowerText(Text(context, tokens), LowerMode::Ascii) == "onframe") return true;
+    context.Report(NoSuchEvent);
+    return false;
+}
+
+// The frame: the per-frame label, the command limit, the thumbnail, the
+// auto-mode delay and the scene-skip flag.
+bool RunFrameCommand(TObjectCommandContext& context, TZanScript& owner, uint32_t code,
+                     const TCommandTokens& tokens)
+{
+    switch (code) {
+    case PackCommand("eve"):
+        if (OnFrameEvent(context, tokens)) owner.FrameEventLabel = Label(context, tokens, 2);
+        return true;
+    case PackCommand("?eve"):
+        if (OnFrameEvent(context, tokens)) AnswerText(context, owner.FrameEventLabel);
+        return true;
+    case PackCommand("run"): {
+        const int32_t limit = context.Argument(tokens, 1).Number;
+        owner.CommandsPerFrame = limit < 1 ? 65536 : limit;
+        return true;
+    }
+    case PackCommand("?run"): Answer(context, static_cast<uint32_t>(owner.CommandsPerFrame)); return true;
+    case PackCommand("tz"): owner.Block().ThumbnailGroupMask = Mask(context, tokens); return true;
+    case PackCommand("?tz"): Answer(context, owner.Block().ThumbnailGroupMask); return true;
+    case PackCommand("ap"): owner.AutoCountdown = context.Argument(tokens, 1).Number; return true;
+    case PackCommand("?ap"): Answer(context, static_cast<uint32_t>(owner.AutoCountdown)); return true;
+    case PackCommand("ss"): owner.SceneSkipAvailable = context.Argument(tokens, 1).Number != 0; return true;
+    case PackCommand("?ss"): Answer(context, owner.SceneSkipAvailable ? 1 : 0); return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+TZanScript& CommandCaller(const TObjectCommandSite& site)
+{
+    auto* context = dynamic_cast<TScriptCommandContext*>(&site.context);
+    return context ? context->Script() : site.owner;
+}
+
+bool RunSystemObjectCommand(const TObjectCommandSite& site, uint32_t code, const TCommandTokens& tokens)
+{
+    return RunRequest(site, code, tokens) || RunLockCommand(site.context, site.owner, code, tokens) ||
+           RunTextCommand(site.context, site.owner, code, tokens) || RunWindowCommand(site, code, tokens) ||
+           RunFrameCommand(site.context, site.owner, code, tokens) || RunSystemQueryCommand(site, code, tokens);
 }
 
 } // namespace tsukimi

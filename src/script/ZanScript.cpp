@@ -289,6 +289,7 @@ void TZanScript::Reset()
     CustomMask = 0x0FFFFFFF;
     InputMask = DrawMask = 0xFFFFFF;
     SceneSkipActive = false;
+    SceneSkipAvailable = false;
     graphic_->Reset();
     UserClick = false;
     PauseFrames = DropNextTime = ExtraTime = Clock = 0;

@@ -308,6 +308,16 @@ public:
     // Set by a click the player made (not an automatic advance), cleared by
     // the next frame's input step.
     bool UserClick = false;
+    // The milliseconds the last frame counted.
+    uint32_t LastFrameMs = 0;
+    // Scene skipping is offered (the menu's scene-skip entries).
+    bool SceneSkipAvailable = false;
+    // The skip flag of this frame: a skipping play mode or a scene skip.
+    bool Skipping() const { return skipFlag_; }
+    // The sound services (null: none).
+    TSoundInterface* Sound() const { return services_.Sound; }
+    // The block's music settings on the stream limiter, as after a load.
+    void ApplyMusicSettings();
 
 private:
     using TArguments = std::vector<std::string>;

@@ -56,6 +56,15 @@ void TZanScript::TakeBlock()
     block_.MusicSettings = block_.EffectiveMusicSettings();
 }
 
+// The five settings stand for the limiter's minimum, initial level,
+// maximum, release step and rate, in that order.
+void TZanScript::ApplyMusicSettings()
+{
+    if (!services_.Sound) return;
+    const std::array<int32_t, 5>& m = block_.MusicSettings;
+    services_.Sound->SetLimiter(m[0], m[2], m[1], m[4], m[3]);
+}
+
 // --- The body -------------------------------------------------------------------
 
 void TZanScript::WriteBody(TMemoryStream& out)
@@ -129,6 +138,7 @@ bool TZanScript::ReadBody(TMemoryStream& in)
     loadingSave_ = false;
     if (read) RestoreScene();
     if (read && applySound_ && services_.Sound && loadedSound_) services_.Sound->ApplyState(*loadedSound_);
+    if (read && applySound_) ApplyMusicSettings();
     loadedSound_.reset();
     return read;
 }

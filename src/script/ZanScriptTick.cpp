@@ -37,6 +37,7 @@ constexpr TEventAction EventActions[] = {
 void TZanScript::Tick(uint32_t elapsedMs, bool inputEnabled, bool runScript)
 {
     ++ticks_;
+    LastFrameMs = elapsedMs;
     PendingEvent = 0;
     EventText.clear();
     EventTarget.clear();

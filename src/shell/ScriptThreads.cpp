@@ -10,6 +10,7 @@
 #include "script/SaveDate.h"
 #include "script/ZanScript.h"
 #include "shell/CharacterVoices.h"
+#include "shell/EngineWindowTitle.h"
 #include "scene/AnimationSoundPlayer.h"
 #include "sound/Sound.h"
 #include "shell/MessageTable.h"
@@ -137,6 +138,8 @@ std::unique_ptr<TScriptObjects> TZanSystem::MakeObjectManager(const TImageLibCon
         return TMessageSettings{user.MessageSpeed, user.AutoPlayWaitTime, user.AutoPlayClickTime};
     };
     objects.textLog = parts_.TextLog;
+    if (!windowTitle_) windowTitle_ = std::make_unique<TEngineWindowTitle>(env_.Settings, *env_.Platform.window);
+    objects.system = windowTitle_.get();
     objects.characterVoiceVolume = [this](std::string_view character) {
         return CharacterVoiceVolume(env_.Settings, character);
     };

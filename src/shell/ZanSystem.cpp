@@ -4,6 +4,7 @@
 #include "data/MTRandom.h"
 #include "graphics/ARGB8888Manager.h"
 #include "graphics/FontTable.h"
+#include "objects/SystemObjectHost.h"
 #include "scene/AnimationSoundPlayer.h"
 #include "scene/MessageServices.h"
 #include "scene/MotionDataManager.h"
@@ -323,6 +324,8 @@ void TZanSystem::UpdateTitle(uint32_t interval, uint32_t target)
     caption = ReplaceAllIgnoreCase(caption, "%%%fps", std::to_string(fps));
     caption = ReplaceAllIgnoreCase(caption, "%%%limit", std::to_string(limit));
     caption = ReplaceAllIgnoreCase(caption, "%%%cpu", std::to_string(cpu));
+    // Without a caption template the window keeps showing the title.
+    if (caption.empty()) caption = title;
     caption_ = caption;
     env_.Platform.window->SetCaption(caption);
 }

@@ -40,6 +40,7 @@ class TGameData;
 class TMessageTable;
 class TSystemDialogs;
 struct TSystemData;
+class TSystemObjectHost;
 
 enum class TEngineMode : uint8_t {
     Idle = 0,
@@ -238,6 +239,8 @@ private:
     // The line of the error that stopped the engine, for the overlay.
     TSourcePlace errorPlace_;
     std::string caption_;
+    // The title and caption as scripts set them ("sys").
+    std::unique_ptr<TSystemObjectHost> windowTitle_;
     bool keepFrames_ = false;
     std::vector<uint32_t> lastPixels_;
     std::vector<uint8_t> allBands_;

@@ -51,6 +51,16 @@ void TOggPlayer::SetLimiter(int minimum, int maximum, int initial, int rate, int
     release_ = release;
 }
 
+TLimiterState TOggPlayer::Limiter() const
+{
+    std::lock_guard guard(lock_);
+    TLimiterState state;
+    state.minimum = minimum_;
+    state.maximum = maximum_;
+    state.level = envelope_ / 256;
+    return state;
+}
+
 void TOggPlayer::Mix()
 {
     std::lock_guard guard(lock_);

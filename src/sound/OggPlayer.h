@@ -4,6 +4,8 @@
 // the 32-bit sums go past the mix hook (the sound listeners) and a limiter,
 // then the master volume, clamped to 16 bits. Integer arithmetic on one
 // accumulator allocated up front.
+#include "sound/SoundInterface.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -31,6 +33,8 @@ public:
     const int16_t* MixBufferHalf() const;
     uint32_t HalfBytes() const { return bufferBytes_ / 2; }
     int32_t Envelope() const { return envelope_; }
+    // The limiter's minimum, maximum and present level (envelope / 256).
+    TLimiterState Limiter() const;
 
     int32_t MasterVolume = 256;
     // Called with the accumulator and its frame count before the limiter, on

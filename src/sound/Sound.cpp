@@ -18,6 +18,18 @@ TSound::~TSound()
     effects_.reset();
 }
 
+void TSound::SetLimiter(int minimum, int maximum, int initial, int rate, int release)
+{
+    streams_->Player().SetLimiter(minimum, maximum, initial, rate, release);
+}
+
+TLimiterState TSound::Limiter() const
+{
+    TLimiterState state = streams_->Player().Limiter();
+    state.running = streams_->Running();
+    return state;
+}
+
 void TSound::SetRunning(bool running)
 {
     streams_->SetRunning(running);

@@ -38,6 +38,8 @@ public:
     void SaveState(TMemoryStream& out) override;
     std::optional<TSoundState> ReadState(TMemoryStream& in) override;
     void ApplyState(const TSoundState& state) override;
+    void SetLimiter(int minimum, int maximum, int initial, int rate, int release) override;
+    TLimiterState Limiter() const override;
 
 private:
     std::unique_ptr<TWaveDataManager> waves_;

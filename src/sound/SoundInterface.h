@@ -2,6 +2,7 @@
 // What the engine system asks of the sound services.
 #include "sound/SoundState.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,14 @@ struct TVoiceRequest
     int startOffset = 0;   // ms, applied when above 0
     int quietLevel = 0;    // skip a quiet beginning below this level, when above 0
     int gain = 0;          // gain control value
+};
+
+// The stream mixer's limiter as scripts see it: whether the stream bank
+// runs, its minimum and maximum level and the envelope's present level.
+struct TLimiterState
+{
+    bool running = false;
+    int32_t minimum = 0, maximum = 0, level = 0;
 };
 
 class TSoundInterface
@@ -41,6 +50,9 @@ public:
     virtual void PlayVoice(const TVoiceRequest& /*request*/) {}
     // Every streamed channel playing a voice of `character` fades out.
     virtual void FadeOutVoices(std::string_view /*character*/, int /*ms*/) {}
+    // The stream mixer's limiter (levels in sample units, rate in Hz).
+    virtual void SetLimiter(int /*minimum*/, int /*maximum*/, int /*initial*/, int /*rate*/, int /*release*/) {}
+    virtual TLimiterState Limiter() const { return {}; }
 };
 
 // No device: remembers only whether it is paused.

@@ -57,7 +57,8 @@ struct ScriptedScene
     explicit ScriptedScene(MapSource& source, std::string name = "GameThread",
                            ScriptedScene* partner = nullptr, int height = Height,
                            TZanScriptConfig config = {},
-                           const std::function<void(TObjectEnvironment&)>& configure = {})
+                           const std::function<void(TObjectEnvironment&)>& configure = {},
+                           TSoundInterface* sound = nullptr)
     {
         TObjectEnvironment environment;
         environment.screenWidth = Width;
@@ -73,6 +74,7 @@ struct ScriptedScene
         services.Input = &input;
         services.ReadLog = &readLog;
         services.FileLog = &fileLog;
+        services.Sound = sound;
         EXPECT_TRUE(script->Initialize(partner ? partner->script.get() : nullptr, services));
         script->KeyMap().AddKey(ClickCode, "click", "", "", "");
     }

@@ -178,3 +178,36 @@ TEST_F(ScriptEngineTest, AFailedQuickSaveTellsThePlayer)
 
 } // namespace
 } // namespace tsukimi
+
+namespace tsukimi {
+namespace {
+
+// "sys": a menu request with a label runs that label on the system thread
+// instead of the built-in menu; the title shows at once and stays while
+// there is no caption template; a template set by "\fc" takes over at the
+// next refresh.
+TEST_F(ScriptEngineTest, SysRequestsCallTheirLabelAndSetTheWindowTitle)
+{
+    Boot("@@reset\r\n@@top\r\n" + std::string(kKeys) + "\\svar,int,menus\r\n\\gvar,str,title\r\n"
+         "\\scp,sys\r\n\\tc,\"Moon \"+\"Garden\"\r\n\\?tc\r\n\\cal,title=ResultStr[0]\r\n\\clk\r\n"
+         "\\scp,sys\r\n\\m,@@mine\r\n\\clk\r\n\\scp,sys\r\n\\fc,\"Moon caption\"\r\n\\clk\r\n",
+         "@@mine\r\n\\cal,menus=menus+1\r\n\\clk\r\n");
+    Frames(12);
+    EXPECT_EQ(Game().Evaluate("title").Text, "Moon Garden");
+    EXPECT_EQ(f.Window().Caption(), "Moon Garden");
+    Frames(80); // more than a second of frames
+    EXPECT_EQ(f.Window().Caption(), "Moon Garden") << "no template: the title stays";
+    Click();
+    Frames(8);
+    EXPECT_EQ(f.Engine().Mode(), 6);
+    EXPECT_EQ(System().Evaluate("menus").Number, 1);
+    f.Engine().ReturnToGame();
+    Click();
+    Frames(80);
+    EXPECT_EQ(f.Engine().Caption(), "Moon caption");
+    EXPECT_EQ(f.Window().Caption(), f.Engine().Caption());
+    EXPECT_TRUE(f.Engine().ScriptErrors().empty()) << f.Engine().ScriptErrors().front();
+}
+
+} // namespace
+} // namespace tsukimi

@@ -2,14 +2,18 @@
 // ("dlg"): a caption, a prompt, the preset 月見 and a limit of 16 bytes
 // (eight full-width characters). A name with a character a script text
 // cannot hold, or too long, is refused by the dialog itself; cancelling
-// keeps the preset. Until the text window lands, the name is shown under
-// the night sky as a bar of one tile per character: moon yellow for the
-// preset, jade for a name of the player's own.
+// keeps the preset. The story window then greets the player by name, and
+// the window's title carries it ("sys" "\tc"; "\fc" keeps it there when
+// the engine refreshes the caption with the frame rate).
+//
+// "\t" types its text as written, so the line with the name is built as a
+// command text and run by "\exop". The dialog refuses every character
+// that could break that command (`"`, `,`, `\`, `{`, `}`).
 
 @@main
-\gvar,str,PlayerName
-\gvar,int,NameAccepted,NameLength
-\gvar,img,NameBack,NameBar
+\gvar,str,PlayerName,Greeting
+\gvar,int,NameAccepted
+\gvar,img,NameBack
 \scp,NameBack
 \l,"image\garden-night.png"
 \p,0,0,10,0
@@ -29,17 +33,24 @@
 \cal,PlayerName=ResultStr[0]
 \end
 \end
-\len,PlayerName
-\cal,NameLength=ResultInt[0]
-\scp,NameBar
-\if,PlayerName=="月見"
-\fr,0,0,NameLength*48-8,40,$FFE8D070
-\else
-\fr,0,0,NameLength*48-8,40,$FF40B088
-\end
-\p,100,600,30,0
+\scp,sys
+\tc,PlayerName+"さんの月見"
+\scp,sys
+\fc,PlayerName+"さんの月見  %%%fps fps"
+\cal,Greeting=PlayerName+"さん、ようこそ。今夜の月は、あなたのために昇る。"
+\scp,Story,Name
 \e,1
-\wait,2000
-\scp,NameBack,NameBar
+\scp,Name
+\cc
+\t,ツキ
+\scp,Story
+\cc
+\exop,"\t,"+Greeting
+\msg
+\wait,1500
+\scp,Story,Name
+\cc
+\d,1
+\scp,NameBack
 \d,1
 \ret
