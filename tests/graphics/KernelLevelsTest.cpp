@@ -338,4 +338,21 @@ TEST(KernelLevels, LevelsAndNames)
 }
 
 } // namespace
+// A level scope switches the table every draw uses and nests; leaving it
+// restores the process's choice.
+TEST(KernelLevels, ScopesSwitchTheActiveTable)
+{
+    const TKernelTable* chosen = &ActiveKernels();
+    {
+        const TKernelLevelScope scalar(TKernelLevel::Scalar);
+        EXPECT_EQ(&ActiveKernels(), &kernels::ScalarTable());
+        {
+            const TKernelLevelScope best(TKernelLevel::Avx2);
+            EXPECT_EQ(&ActiveKernels(), &KernelsForLevel(AvailableKernelLevels().back()));
+        }
+        EXPECT_EQ(&ActiveKernels(), &kernels::ScalarTable());
+    }
+    EXPECT_EQ(&ActiveKernels(), chosen);
+}
+
 } // namespace tsukimi
