@@ -5,9 +5,11 @@
 // one transform-stack entry about the screen centre, as the object
 // manager draws them.
 //   Frame/NoCamera/<size>/<level>   every band redrawn, no camera
+//   Frame/Shifted/<size>/<level>    the pan's picture without the camera:
+//                                   each element moved by the pan instead
 //   Frame/Pan/<size>/<level>        the camera panned by whole pixels (a new
 //                                   pan each frame), every band redrawn;
-//                                   goal <= 1.1 x NoCamera. The counter
+//                                   goal <= 1.1 x Shifted. The counter
 //                                   quads_off_unscaled must stay 0: the
 //                                   image quads keep the unscaled kernels.
 //   Frame/Zoom/<size>/<level>       a moving camera about 150 %, bilinear
@@ -104,12 +106,15 @@ struct TCameraScene
                                      static_cast<float>(-view.x));
     }
 
-    void Record(const TView& view, int filter)
+    // Each element moved by (shiftX, shiftY) besides the view.
+    void Record(const TView& view, int filter, int shiftX = 0, int shiftY = 0)
     {
         TARGB8888CellDraw& draw = scene.draw;
         const TMatrix4 matrix = ViewMatrix(view);
         if (view.turns != 0) draw.PushTransform(TurnOf(view), BelowEveryDepth, BackgroundPriority);
-        scene.Place(true, [&](const TPlacement& p) {
+        scene.Place(true, [&](TPlacement p) {
+            p.x += shiftX;
+            p.y += shiftY;
             TCellStyle style;
             style.image = p.image;
             style.filter = p.image ? filter : 1;
@@ -142,8 +147,18 @@ int QuadsOffUnscaled(const TARGB8888CellDraw& draw)
     return off;
 }
 
-enum class TMotion { NoCamera, Pan, Zoom, ZoomTurn, AtRest };
-constexpr const char* MotionNames[] = {"NoCamera", "Pan", "Zoom", "ZoomTurn", "AtRest"};
+enum class TMotion { NoCamera, Shifted, Pan, Zoom, ZoomTurn, AtRest };
+constexpr const char* MotionNames[] = {"NoCamera", "Shifted", "Pan", "Zoom", "ZoomTurn", "AtRest"};
+
+// The whole-pixel pan of frame n.
+int PanX(int n)
+{
+    return 8 + n % 64;
+}
+int PanY(int n)
+{
+    return 4 + n % 64 / 2;
+}
 
 // The camera of frame n.
 TView ViewOf(TMotion motion, int n)
@@ -151,9 +166,10 @@ TView ViewOf(TMotion motion, int n)
     const int k = n % 64;
     switch (motion) {
     case TMotion::NoCamera:
+    case TMotion::Shifted:
         return {};
     case TMotion::Pan:
-        return {static_cast<double>(8 + k), static_cast<double>(4 + k / 2), 1, 0};
+        return {static_cast<double>(PanX(n)), static_cast<double>(PanY(n)), 1, 0};
     case TMotion::Zoom:
         return {0.37 * k, 0.21 * k, Zoom + 0.002 * k, 0};
     case TMotion::ZoomTurn:
@@ -176,12 +192,14 @@ void Frame(benchmark::State& state, TSize size, TKernelLevel level, TMotion moti
     if (Unavailable(state, level)) return;
     const TKernelLevelScope scope(level);
     auto camera = std::make_unique<TCameraScene>(size.width, size.height);
-    // The unmoved frames keep the typical frame's nearest filter.
-    const bool still = motion == TMotion::NoCamera || motion == TMotion::Pan;
+    // The unscaled frames keep the typical frame's nearest filter.
+    const bool unscaled = motion == TMotion::NoCamera || motion == TMotion::Shifted || motion == TMotion::Pan;
+    const bool shifted = motion == TMotion::Shifted;
     int n = 0;
     RenderFrames(state, camera->scene.draw, [&] {
-        camera->Record(ViewOf(motion, n++), still ? 0 : 2);
-        if (still) camera->scene.draw.InvalidateAll();
+        camera->Record(ViewOf(motion, n), unscaled ? 0 : 2, shifted ? -PanX(n) : 0, shifted ? -PanY(n) : 0);
+        ++n;
+        if (unscaled) camera->scene.draw.InvalidateAll();
     });
     state.counters["quads_off_unscaled"] = QuadsOffUnscaled(camera->scene.draw);
     state.SetLabel(std::string(KernelLevelName(level)));
@@ -298,7 +316,8 @@ const int Registered = [] {
     } layerViews[] = {{"Zoom150", {0, 0, Zoom, 0}}, {"Zoom150Turn10", {0, 0, Zoom, Turn}}};
     for (const TSize& s : Sizes) {
         const std::string size = std::string("/") + s.name;
-        for (const TMotion m : {TMotion::NoCamera, TMotion::Pan, TMotion::Zoom, TMotion::ZoomTurn, TMotion::AtRest})
+        for (const TMotion m : {TMotion::NoCamera, TMotion::Shifted, TMotion::Pan, TMotion::Zoom, TMotion::ZoomTurn,
+                                 TMotion::AtRest})
             for (const TKernelLevel level : Levels)
                 add(std::string("Frame/") + MotionNames[static_cast<int>(m)] + size + "/" + std::string(KernelLevelName(level)),
                     [s, level, m](benchmark::State& st) { Frame(st, s, level, m); });
