@@ -337,7 +337,6 @@ TEST(KernelLevels, LevelsAndNames)
     EXPECT_EQ(ChooseKernelLevel("sse2"), std::min(levels.back(), TKernelLevel::Sse2));
 }
 
-} // namespace
 // A level scope switches the table every draw uses and nests; leaving it
 // restores the process's choice.
 TEST(KernelLevels, ScopesSwitchTheActiveTable)
@@ -355,4 +354,5 @@ TEST(KernelLevels, ScopesSwitchTheActiveTable)
     EXPECT_EQ(&ActiveKernels(), chosen);
 }
 
+} // namespace
 } // namespace tsukimi
