@@ -15,6 +15,7 @@
 //   Pixman/Scaled/<size>         the same through a pixman scale, bilinear
 //   Ours/ScaledNearest/<size>    the scaled layer with nearest filtering
 // Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true.
+#include "PixmanImage.h"
 #include "graphics/ALSGBitmap.h"
 #include "graphics/BlendRasterizer.h"
 #include "graphics/PixelKernels.h"
@@ -29,6 +30,8 @@
 
 namespace tsukimi {
 namespace {
+
+using bench::Premultiplied;
 
 constexpr double Pi = 3.14159265358979323846;
 constexpr double TurnDegrees = 10;
@@ -141,21 +144,6 @@ void Ours(benchmark::State& state, TSize size, TKernelLevel level, TCase c)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * w * h);
-}
-
-// Straight alpha to premultiplied, as pixman takes it.
-std::vector<uint32_t> Premultiplied(const TALSGBitmap& b)
-{
-    std::vector<uint32_t> out(static_cast<size_t>(b.Width()) * static_cast<size_t>(b.Height()));
-    for (int y = 0; y < b.Height(); ++y)
-        for (int x = 0; x < b.Width(); ++x) {
-            const uint32_t p = b.Row(y)[x], a = p >> 24;
-            uint32_t q = a << 24;
-            for (int s = 0; s < 24; s += 8)
-                q |= ((p >> s & 0xFF) * a + 127) / 255 << s;
-            out[static_cast<size_t>(y) * static_cast<size_t>(b.Width()) + static_cast<size_t>(x)] = q;
-        }
-    return out;
 }
 
 void Pixman(benchmark::State& state, TSize size, TCase c)

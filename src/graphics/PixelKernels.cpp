@@ -266,10 +266,25 @@ TKernelLevel ActiveKernelLevel()
     return level;
 }
 
+namespace {
+// The table of the innermost TKernelLevelScope; null: none.
+const TKernelTable* scopedTable = nullptr;
+} // namespace
+
 const TKernelTable& ActiveKernels()
 {
     static const TKernelTable& table = KernelsForLevel(ActiveKernelLevel());
-    return table;
+    return scopedTable ? *scopedTable : table;
+}
+
+TKernelLevelScope::TKernelLevelScope(TKernelLevel level) : previous_(scopedTable)
+{
+    scopedTable = &KernelsForLevel(level);
+}
+
+TKernelLevelScope::~TKernelLevelScope()
+{
+    scopedTable = previous_;
 }
 
 std::string_view KernelLevelName(TKernelLevel level)

@@ -142,6 +142,23 @@ TKernelLevel ChooseKernelLevel(const char* cap);
 // "scalar", "sse2", "avx2".
 std::string_view KernelLevelName(TKernelLevel level);
 
+// For benchmarks and tests that compare levels within one process: while
+// a scope lives, ActiveKernels() answers the table of its level (so every
+// draw of the compositor runs at it); the destructor restores the previous
+// table. Scopes nest. ActiveKernelLevel() and the other kernel families
+// keep the process's choice. Not for use while other threads draw.
+class TKernelLevelScope
+{
+public:
+    explicit TKernelLevelScope(TKernelLevel level);
+    ~TKernelLevelScope();
+    TKernelLevelScope(const TKernelLevelScope&) = delete;
+    TKernelLevelScope& operator=(const TKernelLevelScope&) = delete;
+
+private:
+    const TKernelTable* previous_;
+};
+
 // Soft-wipe parameters for progress h and softness g: v = 2^g for g in
 // 0 .. 7, else 16; step = 256 div v; threshold = ((step + 255) * (255 - h))
 // div 255 - step.

@@ -300,7 +300,7 @@ void TImageLib::RebuildTransform()
 }
 
 TMatrix4 TImageLib::ViewTransform(const TARGB8888CellDraw& draw, float zoomX, float zoomY,
-                                  float negViewY, float negViewX) const
+                                  float negViewY, float negViewX)
 {
     const double halfW = draw.Width() / 2.0, halfH = draw.Height() / 2.0;
     return TMatrix4::Translate(-halfW + negViewX, -halfH + negViewY) *

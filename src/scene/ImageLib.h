@@ -166,6 +166,10 @@ public:
     const TMatrix4& ElementTransform() const { return transform_; }
     // Rebuilds the element transform from the current values.
     void RebuildTransform();
+    // The view an element is drawn through: the offset (negated), then the
+    // zooms about the centre of the draw's screen.
+    static TMatrix4 ViewTransform(const TARGB8888CellDraw& draw, float zoomX, float zoomY,
+                                  float negViewY, float negViewX);
     const TImageLibContext& Context() const { return context_; }
 
     // --- Visibility.
@@ -340,8 +344,6 @@ private:
     void ApplyFade();
     void AdvanceAnimation(uint32_t elapsedMs);
     bool RevealAllows() const;
-    TMatrix4 ViewTransform(const TARGB8888CellDraw& draw, float zoomX, float zoomY, float negViewY,
-                           float negViewX) const;
     void SetShown(bool drawn, bool enabled);
     // Loading.
     bool LoadNow(const std::array<std::string, FileCount>& names, bool force, bool preferKept);

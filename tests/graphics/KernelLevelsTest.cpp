@@ -337,5 +337,22 @@ TEST(KernelLevels, LevelsAndNames)
     EXPECT_EQ(ChooseKernelLevel("sse2"), std::min(levels.back(), TKernelLevel::Sse2));
 }
 
+// A level scope switches the table every draw uses and nests; leaving it
+// restores the process's choice.
+TEST(KernelLevels, ScopesSwitchTheActiveTable)
+{
+    const TKernelTable* chosen = &ActiveKernels();
+    {
+        const TKernelLevelScope scalar(TKernelLevel::Scalar);
+        EXPECT_EQ(&ActiveKernels(), &kernels::ScalarTable());
+        {
+            const TKernelLevelScope best(TKernelLevel::Avx2);
+            EXPECT_EQ(&ActiveKernels(), &KernelsForLevel(AvailableKernelLevels().back()));
+        }
+        EXPECT_EQ(&ActiveKernels(), &kernels::ScalarTable());
+    }
+    EXPECT_EQ(&ActiveKernels(), chosen);
+}
+
 } // namespace
 } // namespace tsukimi

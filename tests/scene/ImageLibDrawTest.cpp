@@ -89,6 +89,40 @@ TEST_F(ElementFrame, RotatedByALayerRotation)
                                 "scene", "image_rotated"));
 }
 
+// A view panned by whole pixels shows the picture's own pixels shifted,
+// bilinear filter or not: the element's quad is not resampled.
+TEST_F(ElementFrame, AWholePixelPanShowsThePictureShifted)
+{
+    TARGB8888 noise;
+    noise.SetSize(24, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x)
+            noise.Buffer()->Row(y)[x] = 0xFF000000u | ((static_cast<uint32_t>(x * 24 + y) * 2654435761u) >> 8);
+    TMemoryStream bytes;
+    noise.SaveBmp(&bytes);
+    world.runtime["$$$noise.bmp"] = bytes.TakeBytes();
+    ASSERT_TRUE(element->Load("$$$noise.bmp"));
+    const struct
+    {
+        int filter, panX, panY;
+    } cases[] = {{0, 7, 5}, {2, 7, 5}, {2, -3, 2}, {2, 0, -9}};
+    for (const auto& c : cases) {
+        element->SetFilterMode(c.filter);
+        Show(*element, 20, 24);
+        element->Draw(world.draw, 0xFFFFFFFF, 0, 1, 1, static_cast<float>(-c.panY),
+                      static_cast<float>(-c.panX));
+        world.draw.InvalidateAll();
+        world.draw.Render(TCellRenderParams{0xFF000000});
+        TGoldenImage expected(64, 64, Black);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 24; ++x)
+                expected.Set(20 - c.panX + x, 24 - c.panY + y, noise.Buffer()->Row(y)[x]);
+        EXPECT_TRUE(MatchesExpected(TGoldenImage::FromImage(world.draw.Target()), expected, "scene",
+                                    "image_whole_pixel_pan"))
+            << "filter " << c.filter << ", pan " << c.panX << ", " << c.panY;
+    }
+}
+
 TEST_F(ElementFrame, AlphaAndToneColours)
 {
     ASSERT_TRUE(element->Load("white.b"));
