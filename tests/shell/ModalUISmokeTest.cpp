@@ -30,16 +30,27 @@ void Key(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint32 window = 0)
     Push(e);
 }
 
-TEST(ModalUISmoke, TypedTextAndReturnConfirmAndTheGameWindowGetsNothing)
+// The game window under the dummy driver, drawn by the software renderer.
+std::unique_ptr<platform::SdlWindow> GameWindow()
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
     std::string error;
     auto game = platform::SdlWindow::Create(&error);
-    ASSERT_NE(game, nullptr) << error;
+    if (!game) {
+        ADD_FAILURE() << error;
+        return nullptr;
+    }
     game->SetClientSize(320, 240);
     game->Show();
     game->PollEvents();
+    return game;
+}
+
+TEST(ModalUISmoke, TypedTextAndReturnConfirmAndTheGameWindowGetsNothing)
+{
+    auto game = GameWindow();
+    ASSERT_NE(game, nullptr);
     const Uint32 gameId = SDL_GetWindowID(game->Handle());
 
     // Meant for the game while the dialog is up: a click, its close box, quit.
@@ -114,14 +125,8 @@ private:
 
 TEST(ModalUISmoke, AtTwiceTheSizeTheDialogKeepsItsOwnLayoutAndTakesText)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    std::string error;
-    auto game = platform::SdlWindow::Create(&error);
-    ASSERT_NE(game, nullptr) << error;
-    game->SetClientSize(320, 240);
-    game->Show();
-    game->PollEvents();
+    auto game = GameWindow();
+    ASSERT_NE(game, nullptr);
 
     platform::SdlModalUI ui(game.get());
     ui.SetScale(2);
@@ -148,14 +153,8 @@ TEST(ModalUISmoke, AtTwiceTheSizeTheDialogKeepsItsOwnLayoutAndTakesText)
 
 TEST(ModalUISmoke, TheArrowsReachTheButtonsAndSpacePressesThem)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    std::string error;
-    auto game = platform::SdlWindow::Create(&error);
-    ASSERT_NE(game, nullptr) << error;
-    game->SetClientSize(320, 240);
-    game->Show();
-    game->PollEvents();
+    auto game = GameWindow();
+    ASSERT_NE(game, nullptr);
     struct Case
     {
         std::vector<std::pair<SDL_Scancode, SDL_Keycode>> keys;
