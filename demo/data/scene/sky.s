@@ -20,13 +20,25 @@
 \e,1
 \scp,SkyBar
 \l2,"anim\skythumb.b","anim\skytrack.b","anim\skygauge.b",0
-\p,320,640,500,0
+\p,320,400,500,0
 \mv,100
 \vt,250
 \v,50,1
 \e
 \cal,SkyShown=-1
+// Above the bar, the story window says what to do while the bar is live.
+\scp,Story,Name
+\e,1
+\scp,Name
+\cc
+\t,カエデ
+\scp,Story
+\cc
+\t,つまみを動かすと、夜空の明るさが変わるよ。
 \stop,@@SkyPoll,5000
+\scp,Story,Name
+\cc
+\d,1
 \scp,SkyNight,SkyBar
 \d
 \ret
