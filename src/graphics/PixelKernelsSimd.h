@@ -389,7 +389,15 @@ template <class V, TKernelGeometry G, TKernelFilter F> struct TFetch
         aheadV += aheadStepV;
     }
 
-    [[gnu::always_inline]] R Next()
+    // Whether the last register composed was all alpha 0 (or none was
+    // yet): the next stepped bilinear register then first looks whether
+    // all its taps are alpha 0, and if so skips the filter (the caller
+    // gets zero, which it skips as it would the filtered register: only
+    // the alpha matters to a blend of alpha-0 pixels).
+    bool clearRun = true;
+    void ClearSeen() { clearRun = true; }
+
+    template <bool SkipClear = false> [[gnu::always_inline]] R Next()
     {
         if constexpr (G == TKernelGeometry::Unscaled) {
             R p;
@@ -441,6 +449,17 @@ template <class V, TKernelGeometry G, TKernelFilter F> struct TFetch
                         const R wy = BroadcastBytes<V>(V::template Srl32<9>(V::And(v, V::Set32(0xFFFF))));
                         wyLo = V::Lo(wy);
                         wyHi = V::Hi(wy);
+                    }
+                }
+                if constexpr (SkipClear) {
+                    if (clearRun) {
+                        const R alpha = V::And(V::Or(V::Or(p00, p01), V::Or(p10, p11)), V::Set32(0xFF000000u));
+                        if (V::AllZero(alpha)) {
+                            u = V::Add32(u, stepU);
+                            if constexpr (G == TKernelGeometry::General) v = V::Add32(v, stepV);
+                            return V::Zero();
+                        }
+                        clearRun = false;
                     }
                 }
                 if constexpr (G == TKernelGeometry::General && V::HasQuadHalves)
@@ -512,19 +531,24 @@ void ComposeSpan(const TSpanArgs& a, Fetch& fetch, uint32_t du, uint32_t dv)
         // An opaque layer at a constant opacity: its own loop.
         if (opaqueFirst && compose.opacityOnly) {
             for (; i + V::N <= count; i += V::N) {
-                const R s = fetch.Next();
+                const R s = fetch.template Next<true>();
                 if (compose.AllOpaque(s)) {
                     V::Store(d + i, compose.RunOpacityOnly(s, V::Load(d + i)));
                 } else if (!compose.Clear(s)) {
                     V::Store(d + i, compose.template Run<C, Op>(s, V::Load(d + i), nullptr));
+                } else {
+                    fetch.ClearSeen();
                 }
             }
         }
     }
     for (; i + V::N <= count; i += V::N) {
-        const R s = fetch.Next();
+        const R s = fetch.template Next<blends>();
         if constexpr (blends) {
-            if (!opaqueFirst && compose.Clear(s)) continue;
+            if (!opaqueFirst && compose.Clear(s)) {
+                fetch.ClearSeen();
+                continue;
+            }
         }
         if constexpr (C == TKernelComposition::Alpha) {
             if (compose.AllOpaque(s)) {
@@ -534,7 +558,10 @@ void ComposeSpan(const TSpanArgs& a, Fetch& fetch, uint32_t du, uint32_t dv)
                     V::Store(d + i, s);
                 continue;
             }
-            if (opaqueFirst && compose.Clear(s)) continue;
+            if (opaqueFirst && compose.Clear(s)) {
+                fetch.ClearSeen();
+                continue;
+            }
         }
         const R dp = readsDestination ? V::Load(d + i) : V::Zero();
         if constexpr (C == TKernelComposition::General) {
@@ -606,7 +633,8 @@ template <class V> struct TPassedFetch
     const uint32_t *top, *bottom;
     R wy;
 
-    R Next()
+    void ClearSeen() {}
+    template <bool = false> R Next()
     {
         const R t = V::Load(top), b = V::Load(bottom);
         top += V::N;
