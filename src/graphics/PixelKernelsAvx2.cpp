@@ -21,6 +21,8 @@ struct TAvx2
     using R = __m256i;
     static constexpr int N = 8;
     static constexpr bool HasMaddUbs = true;
+    static constexpr bool HasQuadHalves = false;
+    static constexpr bool StepsFractions = false;
 
     static R Zero() { return _mm256_setzero_si256(); }
     static R Set32(uint32_t x) { return _mm256_set1_epi32(static_cast<int32_t>(x)); }

@@ -20,7 +20,10 @@
 // GatherRow (the same within one row),
 // GatherPairs (pixel at index and the one after it), RowPairs (the same
 // within one row), GatherRowPairs (the same in a row and the row below),
-// GatherQuads (the pairs at columns and rows of their own), End (leaves
+// GatherQuads (the pairs at columns and rows of their own; with
+// HasQuadHalves, GatherQuadHalves gives them in BilinearHalves' layout
+// instead), StepsFractions (whether stepped bilinear fetches keep their
+// weights in 16-bit lanes), End (leaves
 // the vector unit clean) and HasMaddUbs (whether MaddUbs, UnpackLo8,
 // UnpackHi8 and SubsU8 exist).
 #include "graphics/PixelKernels.h"
@@ -282,6 +285,21 @@ template <class V> inline typename V::R BilinearLanes(typename V::R p00, typenam
     return V::Pack(lo, hi);
 }
 
+// The same from GatherQuadHalves' layout: each register holds the left
+// pixels of its half in its low bytes and their right neighbours in its
+// high bytes.
+template <class V> inline typename V::R BilinearHalves(typename V::R top01, typename V::R top23,
+                                                       typename V::R bottom01, typename V::R bottom23,
+                                                       typename V::R wxLo, typename V::R wxHi,
+                                                       typename V::R wyLo, typename V::R wyHi)
+{
+    const typename V::R lo = Lerp16<V>(Lerp16<V>(V::Lo(top01), V::Hi(top01), wxLo),
+                                       Lerp16<V>(V::Lo(bottom01), V::Hi(bottom01), wxLo), wyLo);
+    const typename V::R hi = Lerp16<V>(Lerp16<V>(V::Lo(top23), V::Hi(top23), wxHi),
+                                       Lerp16<V>(V::Lo(bottom23), V::Hi(bottom23), wxHi), wyHi);
+    return V::Pack(lo, hi);
+}
+
 // Positions start + k * step in the 32-bit lanes (wrapping).
 template <class V> inline typename V::R Positions(uint32_t start, uint32_t step)
 {
@@ -300,6 +318,13 @@ template <class V, TKernelGeometry G, TKernelFilter F> struct TFetch
     int width;
     R u, v, stepU, stepV, strideLanes;
     R wxLo, wxHi, wyLo, wyHi; // constant weights (unscaled bilinear; wy on rows)
+    // Stepped bilinear: the low 16 bits of u (and of v on general spans)
+    // in every 16-bit lane of their pixel, laid out as Lo and Hi give the
+    // channels, so a weight is one shift; they step on by 16-bit adds.
+    // (Used where V::StepsFractions; elsewhere the weights are taken from u
+    // and v each step, which keeps fewer registers live.)
+    R fxLo, fxHi, fyLo, fyHi, stepFx, stepFy;
+    static constexpr bool SteppedFractions = V::StepsFractions;
     // General spans cross source rows: the first pixel of the register
     // PrefetchAhead steps on is fetched early (its row and the two below,
     // which a bilinear register spread over two rows reads).
@@ -331,7 +356,23 @@ template <class V, TKernelGeometry G, TKernelFilter F> struct TFetch
             aheadStepV = dv * static_cast<uint32_t>(V::N);
             aheadU = u0 + PrefetchAhead * aheadStepU;
             aheadV = v0 + PrefetchAhead * aheadStepV;
+            if constexpr (bilinear && SteppedFractions) {
+                Fractions(u, fxLo, fxHi);
+                Fractions(v, fyLo, fyHi);
+                stepFx = V::Set16(static_cast<int16_t>(aheadStepU & 0xFFFF));
+                stepFy = V::Set16(static_cast<int16_t>(aheadStepV & 0xFFFF));
+            }
         }
+    }
+
+    // The low 16 bits of each 32-bit position copied into the four 16-bit
+    // lanes of its pixel's channels.
+    static void Fractions(R positions, R& lo, R& hi)
+    {
+        const R f = V::And(positions, V::Set32(0xFFFF));
+        const R pairs = V::Or(f, V::template Sll32<16>(f));
+        lo = V::UnpackLo32(pairs, pairs);
+        hi = V::UnpackHi32(pairs, pairs);
     }
 
     void PrefetchNext()
@@ -348,7 +389,15 @@ template <class V, TKernelGeometry G, TKernelFilter F> struct TFetch
         aheadV += aheadStepV;
     }
 
-    [[gnu::always_inline]] R Next()
+    // Whether the last register composed was all alpha 0 (or none was
+    // yet): the next stepped bilinear register then first looks whether
+    // all its taps are alpha 0, and if so skips the filter (the caller
+    // gets zero, which it skips as it would the filtered register: only
+    // the alpha matters to a blend of alpha-0 pixels).
+    bool clearRun = true;
+    void ClearSeen() { clearRun = true; }
+
+    template <bool SkipClear = false> [[gnu::always_inline]] R Next()
     {
         if constexpr (G == TKernelGeometry::Unscaled) {
             R p;
@@ -373,17 +422,50 @@ template <class V, TKernelGeometry G, TKernelFilter F> struct TFetch
                 R p00, p01, p10, p11;
                 if constexpr (G == TKernelGeometry::Row)
                     V::GatherRowPairs(base, stride, width, index, p00, p01, p10, p11);
+                else if constexpr (V::HasQuadHalves)
+                    V::GatherQuadHalves(base, stride, V::template Sra32<16>(u), V::template Sra32<16>(v), p00,
+                                        p01, p10, p11);
                 else
                     V::GatherQuads(base, stride, width, V::template Sra32<16>(u), V::template Sra32<16>(v),
                                    p00, p01, p10, p11);
                 if constexpr (G == TKernelGeometry::General) PrefetchNext();
-                const R wx = BroadcastBytes<V>(V::template Srl32<9>(V::And(u, V::Set32(0xFFFF))));
-                if constexpr (G == TKernelGeometry::General) {
-                    const R wy = BroadcastBytes<V>(V::template Srl32<9>(V::And(v, V::Set32(0xFFFF))));
-                    wyLo = V::Lo(wy);
-                    wyHi = V::Hi(wy);
+                R wxl, wxh;
+                if constexpr (SteppedFractions) {
+                    wxl = V::template Srl16<9>(fxLo);
+                    wxh = V::template Srl16<9>(fxHi);
+                    fxLo = V::Add16(fxLo, stepFx);
+                    fxHi = V::Add16(fxHi, stepFx);
+                    if constexpr (G == TKernelGeometry::General) {
+                        wyLo = V::template Srl16<9>(fyLo);
+                        wyHi = V::template Srl16<9>(fyHi);
+                        fyLo = V::Add16(fyLo, stepFy);
+                        fyHi = V::Add16(fyHi, stepFy);
+                    }
+                } else {
+                    const R wx = BroadcastBytes<V>(V::template Srl32<9>(V::And(u, V::Set32(0xFFFF))));
+                    wxl = V::Lo(wx);
+                    wxh = V::Hi(wx);
+                    if constexpr (G == TKernelGeometry::General) {
+                        const R wy = BroadcastBytes<V>(V::template Srl32<9>(V::And(v, V::Set32(0xFFFF))));
+                        wyLo = V::Lo(wy);
+                        wyHi = V::Hi(wy);
+                    }
                 }
-                p = BilinearLanes<V>(p00, p01, p10, p11, V::Lo(wx), V::Hi(wx), wyLo, wyHi);
+                if constexpr (SkipClear) {
+                    if (clearRun) {
+                        const R alpha = V::And(V::Or(V::Or(p00, p01), V::Or(p10, p11)), V::Set32(0xFF000000u));
+                        if (V::AllZero(alpha)) {
+                            u = V::Add32(u, stepU);
+                            if constexpr (G == TKernelGeometry::General) v = V::Add32(v, stepV);
+                            return V::Zero();
+                        }
+                        clearRun = false;
+                    }
+                }
+                if constexpr (G == TKernelGeometry::General && V::HasQuadHalves)
+                    p = BilinearHalves<V>(p00, p01, p10, p11, wxl, wxh, wyLo, wyHi);
+                else
+                    p = BilinearLanes<V>(p00, p01, p10, p11, wxl, wxh, wyLo, wyHi);
             }
             u = V::Add32(u, stepU);
             if constexpr (G == TKernelGeometry::General) v = V::Add32(v, stepV);
@@ -449,19 +531,24 @@ void ComposeSpan(const TSpanArgs& a, Fetch& fetch, uint32_t du, uint32_t dv)
         // An opaque layer at a constant opacity: its own loop.
         if (opaqueFirst && compose.opacityOnly) {
             for (; i + V::N <= count; i += V::N) {
-                const R s = fetch.Next();
+                const R s = fetch.template Next<true>();
                 if (compose.AllOpaque(s)) {
                     V::Store(d + i, compose.RunOpacityOnly(s, V::Load(d + i)));
                 } else if (!compose.Clear(s)) {
                     V::Store(d + i, compose.template Run<C, Op>(s, V::Load(d + i), nullptr));
+                } else {
+                    fetch.ClearSeen();
                 }
             }
         }
     }
     for (; i + V::N <= count; i += V::N) {
-        const R s = fetch.Next();
+        const R s = fetch.template Next<blends>();
         if constexpr (blends) {
-            if (!opaqueFirst && compose.Clear(s)) continue;
+            if (!opaqueFirst && compose.Clear(s)) {
+                fetch.ClearSeen();
+                continue;
+            }
         }
         if constexpr (C == TKernelComposition::Alpha) {
             if (compose.AllOpaque(s)) {
@@ -471,7 +558,10 @@ void ComposeSpan(const TSpanArgs& a, Fetch& fetch, uint32_t du, uint32_t dv)
                     V::Store(d + i, s);
                 continue;
             }
-            if (opaqueFirst && compose.Clear(s)) continue;
+            if (opaqueFirst && compose.Clear(s)) {
+                fetch.ClearSeen();
+                continue;
+            }
         }
         const R dp = readsDestination ? V::Load(d + i) : V::Zero();
         if constexpr (C == TKernelComposition::General) {
@@ -543,7 +633,8 @@ template <class V> struct TPassedFetch
     const uint32_t *top, *bottom;
     R wy;
 
-    R Next()
+    void ClearSeen() {}
+    template <bool = false> R Next()
     {
         const R t = V::Load(top), b = V::Load(bottom);
         top += V::N;

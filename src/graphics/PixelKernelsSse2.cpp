@@ -18,6 +18,8 @@ struct TSse2
     using R = __m128i;
     static constexpr int N = 4;
     static constexpr bool HasMaddUbs = false;
+    static constexpr bool HasQuadHalves = true;
+    static constexpr bool StepsFractions = true;
 
     static R Zero() { return _mm_setzero_si128(); }
     static R Set32(uint32_t x) { return _mm_set1_epi32(static_cast<int32_t>(x)); }
@@ -105,6 +107,22 @@ struct TSse2
         const R index = _mm_add_epi32(column, MulLo32(row, Set32(static_cast<uint32_t>(stride))));
         GatherPairs(base, index, p00, p01);
         GatherPairs(base + stride, index, p10, p11);
+    }
+    // The pairs at (column, row) and at the row below, unpacked only as far
+    // as BilinearHalves needs: pixels 0 and 1 with their right neighbours,
+    // then pixels 2 and 3, of each row.
+    static void GatherQuadHalves(const uint32_t* base, ptrdiff_t stride, R column, R row, R& top01, R& top23,
+                                 R& bottom01, R& bottom23)
+    {
+        alignas(16) int32_t i[4];
+        _mm_store_si128(reinterpret_cast<R*>(i),
+                        _mm_add_epi32(column, MulLo32(row, Set32(static_cast<uint32_t>(stride)))));
+        auto q = [](const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const R*>(p)); };
+        const uint32_t* below = base + stride;
+        top01 = _mm_unpacklo_epi32(q(base + i[0]), q(base + i[1]));
+        top23 = _mm_unpacklo_epi32(q(base + i[2]), q(base + i[3]));
+        bottom01 = _mm_unpacklo_epi32(q(below + i[0]), q(below + i[1]));
+        bottom23 = _mm_unpacklo_epi32(q(below + i[2]), q(below + i[3]));
     }
     // The pairs of a row (p00, p01) and of the row below (p10, p11).
     static void GatherRowPairs(const uint32_t* top, ptrdiff_t stride, int, R index, R& p00, R& p01,

@@ -43,12 +43,13 @@ struct TKernelBench
         testing::Random(source, SourceWidth, SourceHeight, 1);
         testing::Random(third, SourceWidth, SourceHeight, 2);
         // Runs of clear and opaque pixels with a few translucent ones, as in
-        // a character sprite (the kernels' fast paths).
+        // a character sprite (the kernels' fast paths); rows go in pairs, so
+        // that some bilinear registers read only clear pixels.
         testing::Random(sprite, SourceWidth, SourceHeight, 3);
         for (int y = 0; y < SourceHeight; ++y)
             for (int x = 0; x < SourceWidth; ++x) {
                 uint32_t& p = sprite.Buffer()->Row(y)[x];
-                const int run = (x / 13 + y) % 4;
+                const int run = (x / 13 + y / 2) % 4;
                 if (run == 0) p &= 0x00FFFFFF;
                 if (run == 1) p |= 0xFF000000;
             }
