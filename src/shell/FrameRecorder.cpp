@@ -3,7 +3,6 @@
 #include "data/Sha256.h"
 #include "graphics/PngWriter.h"
 
-#include <bit>
 #include <fstream>
 
 namespace tsukimi {
@@ -33,15 +32,7 @@ bool WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int 
 // SHA-256 of packed pixels as little-endian words.
 std::string HashPacked(const std::vector<uint32_t>& pixels, int width, int height)
 {
-    if constexpr (std::endian::native == std::endian::little) {
-        if (pixels.empty())
-            return {};
-        TSha256 sha;
-        sha.Update(pixels.data(), pixels.size() * sizeof(uint32_t));
-        return sha.FinalHex();
-    } else {
-        return Sha256Pixels(pixels.data(), width, height, width);
-    }
+    return Sha256Pixels(pixels.data(), width, height, width);
 }
 
 } // namespace
