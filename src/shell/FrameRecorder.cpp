@@ -37,8 +37,8 @@ std::string HashPacked(const std::vector<uint32_t>& pixels, int width, int heigh
 
 } // namespace
 
-TFrameRecorder::TFrameRecorder(bool hashes, std::vector<TSnapshotOption> snapshots)
-    : hashes_(hashes), snapshots_(std::move(snapshots)), written_(snapshots_.size(), false)
+TFrameRecorder::TFrameRecorder(uint64_t hashEvery, std::vector<TSnapshotOption> snapshots)
+    : hashEvery_(hashEvery), snapshots_(std::move(snapshots)), written_(snapshots_.size(), false)
 {}
 
 bool TFrameRecorder::SnapshotWanted(uint64_t frame) const
@@ -53,8 +53,7 @@ void TFrameRecorder::Presented(const platform::FrameView& frame)
 {
     if (!frame.pixels || frame.width <= 0 || frame.height <= 0 || frame.stride < frame.width)
         return;
-    if (!hashes_ && !SnapshotWanted(current_))
-        return;
+    if (!HashWanted(current_) && !SnapshotWanted(current_)) return;
     CopyOpaque(frame.pixels, frame.width, frame.height, frame.stride, pixels_);
     width_ = frame.width;
     height_ = frame.height;
@@ -67,7 +66,7 @@ void TFrameRecorder::EndFrame(uint64_t frame)
     if (!pending_)
         return;
     pending_ = false;
-    if (hashes_) {
+    if (HashWanted(frame)) {
         // A still scene shows the same pixels frame after frame: hash once.
         if (lastHash_.empty() || width_ != lastWidth_ || pixels_ != lastPixels_) {
             lastHash_ = HashPacked(pixels_, width_, height_);

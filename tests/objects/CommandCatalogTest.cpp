@@ -20,6 +20,10 @@
 #include <set>
 #include <sstream>
 
+#ifndef TSUKIMI_TEST_SOURCE_DIR
+#define TSUKIMI_TEST_SOURCE_DIR "."
+#endif
+
 namespace tsukimi {
 namespace {
 
@@ -61,11 +65,12 @@ std::map<uint32_t, std::string> CandidateNames()
         for (const std::string_view name : CommandNames(set))
             names.emplace(PackCommand(name), name);
     const char* source = std::getenv("TSUKIMI_SOURCE");
-    const std::filesystem::path root = source && *source ? source : ".";
+    const std::filesystem::path root = source && *source ? source : TSUKIMI_TEST_SOURCE_DIR;
     const std::regex literal("\"(\\??[a-z][a-z0-9]{0,7})\"");
     size_t files = 0;
     for (const char* folder : {"src/objects", "src/script"}) {
-        for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(root / folder, ec)) {
             std::ifstream in(entry.path());
             std::stringstream text;
             text << in.rdbuf();
