@@ -14,7 +14,7 @@
 #include "shell/ScriptErrorLine.h"
 #include "shell/Version.h"
 #include "data/TextHelpers.h"
-#include "shell/TextUtil.h"
+#include "data/TextHelpers.h"
 #include "shell/VariableDump.h"
 #include "shell/ZanSystem.h"
 #include "script/ZanScript.h"

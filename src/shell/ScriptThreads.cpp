@@ -6,6 +6,7 @@
 #include "graphics/ARGB8888Manager.h"
 #include "objects/ZanObjectManager.h"
 #include "scene/MotionDataManager.h"
+#include "scene/ZanLogData.h"
 #include "platform/LocalTime.h"
 #include "script/SaveDate.h"
 #include "script/ZanScript.h"
@@ -80,6 +81,7 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
         return files.Exists(file) && !files.IsFolder(file);
     };
     services.Sound = sound_.get();
+    services.Backlog = backlog_.get();
     services.TextDialog = [this](TTextInputSettings& settings) {
         return env_.Platform.modal && TZanTextDialog(settings).Execute(*env_.Platform.modal);
     };

@@ -1,8 +1,9 @@
 #include "shell/SystemDialogs.h"
+#include "data/TextReplace.h"
 
 #include "platform/Dialogs.h"
 #include "platform/ModalDialog.h"
-#include "shell/TextUtil.h"
+#include "data/TextHelpers.h"
 
 namespace tsukimi {
 namespace {

@@ -1,4 +1,5 @@
 #include "shell/ZanSystem.h"
+#include "data/TextReplace.h"
 
 #include "data/GameData.h"
 #include "data/MTRandom.h"
@@ -8,6 +9,7 @@
 #include "scene/AnimationSoundPlayer.h"
 #include "scene/MessageServices.h"
 #include "scene/MotionDataManager.h"
+#include "scene/ZanLogData.h"
 #include "sound/Sound.h"
 #include "script/NullScript.h"
 #include "script/ScriptInput.h"
@@ -23,7 +25,6 @@
 #include "shell/SystemData.h"
 #include "shell/SystemDialogs.h"
 #include "data/TextHelpers.h"
-#include "shell/TextUtil.h"
 
 #include <algorithm>
 #include <charconv>
@@ -128,6 +129,7 @@ bool TZanSystem::Setup(TDirectXPack& pack)
             ReadFontList(TSettingsText(std::string_view(reinterpret_cast<const char*>(fonts->Data()), fonts->Size())),
                          settings.FontLists, Fonts().Families());
     }
+    backlog_ = std::make_unique<TZanLogData>();
     BuildFontTable();
     input_.SetWindowToGame([&pack](int x, int y) { return pack.WindowToGame(x, y); });
     input_.SetGameToWindow([&pack](int x, int y) { return pack.GameToWindow(x, y); });
@@ -163,7 +165,7 @@ bool TZanSystem::Setup(TDirectXPack& pack)
     input_.SetMouseHideTime(settings.User.MouseHideTime);
 
     auto makeScreen = [&](TEngineMode which) {
-        std::unique_ptr<TSystemScreen> screen = parts_.Screens ? parts_.Screens(which) : nullptr;
+        std::unique_ptr<TSystemScreen> screen = parts_.Screens ? parts_.Screens(which) : MakeScreen(which);
         if (!screen)
             screen = std::make_unique<TUnavailableScreen>();
         return screen;
@@ -539,6 +541,7 @@ void TZanSystem::QuittingHandler()
 void TZanSystem::ScreenHandler(TEngineMode mode, uint32_t interval)
 {
     input_.SetMouseHideTime(0);
+    input_.SetPadMirror(true);
     input_.Poll();
     TSystemScreen* screen = mode == TEngineMode::Menu      ? menu_.get()
                             : mode == TEngineMode::Backlog ? log_.get()
@@ -783,6 +786,7 @@ void TZanSystem::ResetGame(std::string_view label, std::string_view file)
     gameScript_->Reset();
     menu_->Reset();
     fileSelect_->Reset();
+    backlog_->Clear();
     log_->Reset();
     sound_->StopAll();
     config_->Reapply();
