@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace tsukimi {
 namespace {
 
@@ -55,8 +57,8 @@ TEST(ZanLogData, EmptyTextIsIgnoredAndTrailingNewLinesGo)
         {"a[n]b", "a[n]b"},
         {"x[c,$ff]", "x[c,$ff]"},
         {"x[rb,a,[n]]", "x[rb,a,[n]]"},
-        // "ー" is 0x81 0x5B: its trail byte is no bracket.
-        {"x\x81[n]", "x\x81["},
+        // "ー" is 0x81 0x5B: its trail byte opens no tag.
+        {"x\x81[n]", "x\x81[n]"},
         {"\x83\x5d[n]", "\x83\x5d"},
     };
     for (const Case& c : cases) {
@@ -133,7 +135,8 @@ TEST(ZanLogData, OutOfRangeCountsAreClampedAndCutBlocksThrow)
 {
     TZanLogData log;
     log.AddEntry(Entry("only"));
-    std::vector<uint8_t> bytes(Saved(log).Bytes().begin(), Saved(log).Bytes().end());
+    const TMemoryStream saved = Saved(log);
+    std::vector<uint8_t> bytes(saved.Bytes().begin(), saved.Bytes().end());
     auto put = [&](size_t at, uint32_t value) {
         for (int i = 0; i < 4; ++i)
             bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));

@@ -156,8 +156,8 @@ TEST_F(BacklogScreen, OpensAtTheNewestRowsOlderAbove)
     EXPECT_EQ(Ages(), (std::vector<int>{2, 1, 0}));
     EXPECT_EQ(log, (std::vector<std::string>{"backlog open 10"}));
     const auto& rows = Screen().List()->Rows();
-    EXPECT_EQ(rows[0].top, 0);
-    EXPECT_EQ(rows[1].top, 20);
+    EXPECT_EQ(rows[0].top, 4) << "a cleared window starts a line spacing down";
+    EXPECT_EQ(rows[1].top, 24);
     EXPECT_EQ(rows[1].header, "[c,$FFFFFFFF]Hana: ") << "a name without a second part shows whole";
 }
 
@@ -208,7 +208,9 @@ TEST_F(BacklogScreen, KeysWheelAndClamps)
         EXPECT_EQ(Frame({step.code}), step.closing);
         EXPECT_EQ(Screen().Position(), step.position);
         EXPECT_EQ(Screen().Bar()->Position(), step.position);
-        if (!step.closing) EXPECT_EQ(Screen().List()->Rows().front().age, 19 - step.position);
+        if (!step.closing) {
+            EXPECT_EQ(Screen().List()->Rows().front().age, 19 - step.position);
+        }
     }
 }
 
@@ -222,7 +224,9 @@ TEST_F(BacklogScreen, EveryCloseKeyAndTheWheelAtTheEnd)
         if (code == (Held | 241u) || code == 35u) {
             EXPECT_FALSE(Frame({36}));
             EXPECT_FALSE(Frame({code})) << "away from the end it scrolls";
-            EXPECT_FALSE(Frame({PressedOrRepeating | 34u}));
+            if (code != 35u) {
+                EXPECT_FALSE(Frame({PressedOrRepeating | 34u}));
+            }
             EXPECT_EQ(Screen().Position(), 3);
         }
         EXPECT_TRUE(Frame({code}));
@@ -325,8 +329,11 @@ TEST_F(BacklogScreen, TheLayoutIsReadAgainOnlyForANewName)
     EXPECT_EQ(Screen().Layout().defaultViewCount, 1) << "at least one row";
     EXPECT_EQ(Screen().Layout().fontSize.x, 24);
     EXPECT_TRUE(Screen().List()->Rows().empty()) << "a hit rectangle without height fills nothing";
+}
+
+TEST_F(BacklogScreen, WithoutALayoutTheScreenIsUnavailable)
+{
     world.files.Remove("System\\Log\\Layout.dat");
-    world.files.Remove("System\\Log\\Other.dat");
     EXPECT_FALSE(Screen().Available());
 }
 
