@@ -49,14 +49,14 @@
 \t,カエデ
 \scp,Story
 \cc
-\ac,カエデ
+\ac,"カエデ"
 \ans,1,3,5
 \scp,Name
 \cc
 \t,ツキ
 \scp,Story
 \cc
-\ac,ツキ
+\ac,"ツキ"
 \end
 \case,LogLine
 \ans,0

@@ -146,9 +146,9 @@
 \cc
 \case,Step
 \ans,0,2,4,6,8
-\ac,ツキ
+\ac,"ツキ"
 \ans,1,3,5,7,9
-\ac,カエデ
+\ac,"カエデ"
 \end
 \if,ReadHere[Step]
 \oc,$FF8C8C9A

@@ -45,7 +45,7 @@
 \t,ツキ
 \scp,Story
 \cc
-\ac,ツキ
+\ac,"ツキ"
 \exop,"\t,"+Greeting
 \lg
 \msg

@@ -18,6 +18,9 @@
 \t,[f,1][s,24,24][rf,1]
 \sub,@@keys
 \sub,@@logs
+// Of the system actions a reset locks, the backlog opens again.
+\scp,sys
+\lk,$FFFFFEF
 \ret
 
 // The key map: which keys, buttons and wheel moves make which actions.
