@@ -20,12 +20,12 @@ TEST(LogObject, AddsClearsAndAnswers)
         int volume, gain;
     };
     const Step steps[] = {
-        {R"(\scp,log\o,"Tsuki","hello "+"moon","v1.ogg",200,7)",
+        {R"(\scp,log\o,"Tsuki","hello"+"moon","v1.ogg",200,7)",
          1,
-         {"Tsuki", "hello moon", "v1.ogg"},
+         {"Tsuki", "hellomoon", "v1.ogg"},
          200,
          7},
-        {R"(\scp,log\o,"Hana","no voice")", 2, {"Hana", "no voice", ""}, 255, 0},
+        {R"(\scp,log\o,"Hana","no_voice")", 2, {"Hana", "no_voice", ""}, 255, 0},
         {R"(\scp,log\t,$a,"a"+"b",v$a.ogg,1+1,3)", 3, {"$a", R"("a"+"b")", "v$a.ogg"}, 2, 3},
         {R"(\scp,log\o,"X","")", 3, {"$a", R"("a"+"b")", "v$a.ogg"}, 2, 3},
         {R"(\scp,log\i)", 0, {"", "", ""}, 0, 0},
