@@ -50,6 +50,13 @@ if [ -d demo/anim ]; then
         name=$(basename "$source" .json)
         "$ANIM_TOOL" build "$source" "$STAGE/anim/$name.b"
     done
+    # The backlog's pictures and its scroll bar ("log-*") live beside its
+    # layout in "System\Log\".
+    mkdir -p "$STAGE/System/Log"
+    cp "$ART"/log/*.png "$STAGE/System/Log/"
+    for built in "$STAGE"/anim/log-*.b; do
+        mv "$built" "$STAGE/System/Log/$(basename "$built" | sed 's/^log-//')"
+    done
 fi
 # Bitmap fonts: tsukimi-font builds each source of demo/font/ into the pack's
 # "System\font\" folder (NAME.of and @NAME.of).
