@@ -6,8 +6,8 @@
 // file.
 #include "graphics/ARGB8888.h"
 #include "movie/ARGB8888Movie.h"
-#include "scene/ARGB8888Model.h"
 #include "scene/AnimationKey.h"
+#include "scene/ARGB8888Model.h"
 
 #include <cstdint>
 #include <memory>
