@@ -20,4 +20,5 @@
 \sub,@@main,"scene\name.s"
 \sub,@@main,"scene\sky.s"
 \sub,@@main,"scene\sound.s"
+\sub,@@main,"scene\lantern.s"
 \go,@@top
