@@ -149,10 +149,12 @@ struct IntoJob
     std::vector<uint8_t>* scratch = nullptr;
 };
 
+// The alpha byte of each pixel (the fourth in memory).
 void WriteAlpha(const uint8_t* grey, uint32_t* out, int width)
 {
+    auto* bytes = reinterpret_cast<uint8_t*>(out);
     for (int x = 0; x < width; ++x)
-        out[x] = (out[x] & 0x00FFFFFFu) | static_cast<uint32_t>(grey[x]) << 24;
+        bytes[4 * x + 3] = grey[x];
 }
 
 bool RunDecodeInto(IntoJob& job)

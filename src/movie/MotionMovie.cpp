@@ -54,54 +54,77 @@ int64_t Distance(int64_t a, int64_t b)
     return a > b ? a - b : b - a;
 }
 
-uint8_t Widen5(uint32_t v)
+// A 16-bit pixel converts as two byte lookups OR-ed together: every bit of
+// the 32-bit result comes from one of the two bytes (for 5-6-5 green too:
+// its widened byte takes bits 7..5 and 1..0 from the high byte and 4..2
+// from the low one).
+struct TPixelTables
 {
-    const uint32_t top = v << 3;
-    return static_cast<uint8_t>(top | top >> 6);
+    uint32_t high[256], low[256];
+};
+
+// A 5-bit channel at the top of its byte, its two highest bits copied
+// into the two lowest.
+uint32_t Widen5(uint32_t v)
+{
+    return v << 3 | v >> 3;
 }
 
-uint8_t Widen6(uint32_t v)
+TPixelTables Tables565()
 {
-    const uint32_t top = v << 2;
-    return static_cast<uint8_t>(top | top >> 6);
+    TPixelTables t{};
+    for (uint32_t b = 0; b < 256; ++b) {
+        const uint32_t green = b & 7; // the top three of six green bits
+        t.high[b] = 0xFF000000u | Widen5(b >> 3) << 16 | (green << 5 | green >> 1) << 8;
+        t.low[b] = (b >> 5) << 10 | Widen5(b & 0x1F);
+    }
+    return t;
 }
 
-uint32_t From565(uint16_t p)
+TPixelTables Tables4444()
 {
-    return 0xFF000000u | uint32_t{Widen5(p >> 11)} << 16 | uint32_t{Widen6((p >> 5) & 0x3F)} << 8 |
-           Widen5(p & 0x1F);
+    TPixelTables t{};
+    for (uint32_t b = 0; b < 256; ++b) {
+        t.high[b] = (b >> 4) * 0x11000000u | (b & 0xF) * 0x110000u;
+        t.low[b] = (b >> 4) * 0x1100u | (b & 0xF) * 0x11u;
+    }
+    return t;
 }
 
-uint32_t From4444(uint16_t p)
+void Convert16(const TPixelTables& t, const uint8_t* in, uint32_t* out, int width)
 {
-    return ((p >> 12) & 0xFu) * 0x11000000u | ((p >> 8) & 0xFu) * 0x110000u |
-           ((p >> 4) & 0xFu) * 0x1100u | (p & 0xFu) * 0x11u;
-}
-
-uint16_t U16At(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
+    for (int x = 0; x < width; ++x)
+        out[x] = t.high[in[2 * x + 1]] | t.low[in[2 * x]];
 }
 
 // One raw row into 0xAARRGGBB pixels, exactly `width` of them (an odd
 // width ends on a pixel of its own, never one past the row).
 void ConvertRow(MotionFrameType type, const uint8_t* in, uint32_t* out, int width)
 {
+    static const TPixelTables rgb565 = Tables565(), argb4444 = Tables4444();
     switch (type) {
-    case MotionFrameType::Bgr24:
-        for (int x = 0; x < width; ++x, in += 3)
-            out[x] = 0xFF000000u | uint32_t{in[2]} << 16 | uint32_t{in[1]} << 8 | in[0];
+    case MotionFrameType::Bgr24: {
+        int x = 0;
+        // Four bytes read, three used: never for the row's last pixel.
+        for (; x + 1 < width; ++x) {
+            uint32_t v = 0;
+            std::memcpy(&v, in + 3 * x, 4);
+            out[x] = v | 0xFF000000u;
+        }
+        if (x < width) {
+            const uint8_t* p = in + 3 * x;
+            out[x] = 0xFF000000u | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+        }
         break;
+    }
     case MotionFrameType::Argb32:
         std::memcpy(out, in, static_cast<size_t>(width) * 4);
         break;
     case MotionFrameType::Rgb565:
-        for (int x = 0; x < width; ++x)
-            out[x] = From565(U16At(in + 2 * x));
+        Convert16(rgb565, in, out, width);
         break;
     case MotionFrameType::Argb4444:
-        for (int x = 0; x < width; ++x)
-            out[x] = From4444(U16At(in + 2 * x));
+        Convert16(argb4444, in, out, width);
         break;
     default:
         break;
