@@ -21,4 +21,5 @@
 \sub,@@main,"scene\sky.s"
 \sub,@@main,"scene\sound.s"
 \sub,@@main,"scene\backlog.s"
+\sub,@@main,"scene\lantern.s"
 \go,@@top

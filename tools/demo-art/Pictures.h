@@ -38,4 +38,11 @@ TCanvas ChoicePlate();
 TCanvas SystemPlate();
 TCanvas ButtonHalo(bool small);
 
+// The lantern chapter: the lantern's paper (256 x 128, its model's
+// texture), the fireflies' frames (640 x 360, transparent) and the
+// lantern's Wavefront OBJ and MTL files (lantern.obj, lantern.mtl).
+TCanvas LanternPaper();
+TCanvas Fireflies(int frame, int count);
+bool WriteLanternObj(const std::filesystem::path& folder);
+
 } // namespace demoart

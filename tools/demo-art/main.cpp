@@ -11,7 +11,9 @@
 // sys-plate.png and sys-glow.png (the buttons). Into OUTDIR/image/ the
 // screen-sized stills: title.png, garden-dusk.png, garden-night.png. Into
 // OUTDIR/log/ the backlog's frame.png, voice.png and the faces
-// face-tsuki.png and face-kaede.png.
+// face-tsuki.png and face-kaede.png. For the lantern chapter:
+// lantern-paper.png, lantern.obj and lantern.mtl, and the fireflies'
+// frames fireflies/NN.png.
 // Exit status 0 on success; otherwise one line on standard error naming
 // the file.
 #include "Pictures.h"
@@ -66,6 +68,15 @@ int Draw(const std::vector<std::string>& args)
     pictures.emplace_back("image/title.png", Title());
     pictures.emplace_back("image/garden-dusk.png", Garden(false));
     pictures.emplace_back("image/garden-night.png", Garden(true));
+    pictures.emplace_back("lantern-paper.png", LanternPaper());
+    fs::create_directories(folder / "fireflies", ec);
+    constexpr int FireflyFrames = 24;
+    for (int i = 0; i < FireflyFrames; ++i) {
+        const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
+        pictures.emplace_back("fireflies/" + number + ".png", Fireflies(i, FireflyFrames));
+    }
+    if (!WriteLanternObj(folder))
+        throw tsukimi::tools::ToolError{(folder / "lantern.obj").string() + ": cannot be written"};
     for (const auto& [name, canvas] : pictures) {
         if (!canvas.Save(folder / name))
             throw tsukimi::tools::ToolError{(folder / name).string() + ": cannot be written"};
