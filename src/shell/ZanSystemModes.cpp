@@ -219,14 +219,15 @@ void TZanSystem::ScreenHandler(TEngineMode mode, uint32_t interval)
     TSystemScreen* screen = mode == TEngineMode::Menu      ? menu_.get()
                             : mode == TEngineMode::Backlog ? log_.get()
                                                            : fileSelect_.get();
-    if (!screen->Available()) {
+    const bool isLoad = mode == TEngineMode::LoadScreen;
+    if (!screen->AvailableFor(isLoad)) {
         static const char* const kLabels[] = {"@@MENU", "@@LOG", "@@SAVE", "@@LOAD"};
         CallSystemLabel(kLabels[static_cast<int>(mode) - static_cast<int>(TEngineMode::Menu)]);
         return;
     }
     if (modeTicks_ == 1) {
         gameScript_->CancelPlayMode(false);
-        screen->Open();
+        screen->Open(isLoad);
         lastFrameTime_ = Now();
     }
     const int result = screen->Step(interval);
@@ -262,14 +263,7 @@ void TZanSystem::ScreenHandler(TEngineMode mode, uint32_t interval)
             screen->Close();
             gameScript_->RequestRedraw();
         } else if (result == 1) {
-            const std::string file = screen->ChosenFile();
-            if (mode == TEngineMode::SaveScreen || !gameScript_->SaveFileExists(file))
-                gameScript_->SaveGame(file);
-            else
-                gameScript_->LoadGame(file);
-            gameScript_->SetAfterLoadLabel(screen->ChosenLabel());
-            SetMode(5);
-            gameScript_->RequestRedraw();
+            FinishFileselect(*screen);
         }
         break;
     }
