@@ -180,10 +180,12 @@ void TZanSystem::RunningHandler(uint32_t interval, bool singleStep)
     HandleRequest(request);
     Current()->RefreshGraphic();
     // A play mode switched on or off (a system button, a key) changes no
-    // screen, and the backlog opens over this very frame: the frame just
+    // screen, the backlog and the save and load screens open over this very
+    // frame, and a quick save or load comes after it: the frame just
     // rendered is shown rather than dropped.
     const uint8_t code = request.Code & 0x7F;
-    const bool keepsFrame = (code >= 12 && code <= 15) || code == 5;
+    const bool keepsFrame =
+        (code >= 12 && code <= 17) || code == 5 || code == 9 || code == 10;
     if (keepsFrame && script == Current() && request.Label.empty()) Present(script, false);
 }
 
@@ -263,6 +265,7 @@ void TZanSystem::ScreenHandler(TEngineMode mode, uint32_t interval)
             screen->Close();
             gameScript_->RequestRedraw();
         } else if (result == 1) {
+            Present(nullptr, true);
             FinishFileselect(*screen);
         }
         break;

@@ -19,7 +19,9 @@ void TZanSystem::QuickSave()
         return;
     }
     // A save the player asked for says so when it fails.
-    if (!gameScript_->SaveGame(NextQuickSaveName()))
+    const std::string file = NextQuickSaveName();
+    if (parts_.TextLog) parts_.TextLog("quicksave " + file);
+    if (!gameScript_->SaveGame(file))
         env_.Dialogs.ShowDialog1("", Message("WriteSaveFileError"), Message("OK"));
     gameScript_->SetAfterLoadLabel("*OnQuickSave");
     SetMode(5);
@@ -33,6 +35,7 @@ void TZanSystem::QuickLoad()
         return;
     }
     const std::string file = ChooseQuickLoad();
+    if (parts_.TextLog) parts_.TextLog("quickload " + (file.empty() ? std::string("none") : file));
     if (!file.empty() && gameScript_->LoadGame(file))
         gameScript_->SetAfterLoadLabel("*OnQuickLoad");
     SetMode(5);
