@@ -155,6 +155,8 @@ TEST_F(AnimTool, ErrorsNameTheFileAndTheProblem)
         {R"({"images": [{"data": "QQ=A"}]})", "field \"data\": bad base64 padding"},
         {R"({"images": [{"data": "QUJD    "}]})", "field \"data\": bad base64 character"},
         {R"({"name": "a",})", "line 1, column 14"},
+        {"{\"name\": \"caf\xFF\"}", "line 1, column 14: syntax error while parsing value - invalid "
+                                    "string: ill-formed UTF-8 byte"},
         {"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]",
          "nesting deeper than 64 levels"},
     };
