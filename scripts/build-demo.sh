@@ -66,6 +66,13 @@ if [ -d demo/anim ]; then
     for built in "$STAGE"/anim/log-*.b; do
         mv "$built" "$STAGE/System/Log/$(basename "$built" | sed 's/^log-//')"
     done
+    # The save and load screens' pictures and animations ("fs-*") live
+    # beside their layouts in "System\FileSelect\".
+    mkdir -p "$STAGE/System/FileSelect"
+    cp "$ART"/fileselect/*.png "$STAGE/System/FileSelect/"
+    for built in "$STAGE"/anim/fs-*.b; do
+        mv "$built" "$STAGE/System/FileSelect/$(basename "$built" | sed 's/^fs-//')"
+    done
 fi
 # Bitmap fonts: tsukimi-font builds each source of demo/font/ into the pack's
 # "System\font\" folder (NAME.of and @NAME.of).

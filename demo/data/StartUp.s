@@ -22,4 +22,5 @@
 \sub,@@main,"scene\sound.s"
 \sub,@@main,"scene\backlog.s"
 \sub,@@main,"scene\lantern.s"
+\sub,@@main,"scene\saves.s"
 \go,@@top

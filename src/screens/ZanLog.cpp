@@ -4,6 +4,7 @@
 #include "graphics/ARGB8888CellDraw.h"
 #include "graphics/ARGB8888Manager.h"
 #include "scene/ZanLogData.h"
+#include "screens/ScreenCapture.h"
 #include "script/ScriptInput.h"
 #include "script/ZanScriptInterface.h"
 #include "sound/SoundInterface.h"
@@ -82,12 +83,7 @@ void TZanLog::ReleasePictures()
 
 void TZanLog::Capture()
 {
-    TARGB8888CellDraw* draw = services_.game ? services_.game->DrawContext() : nullptr;
-    if (!draw || draw->Width() <= 0) return;
-    const TARGB8888& screen = draw->Target();
-    if (!capture_.SetSize(screen.Width(), screen.Height())) return;
-    screen.CopyTo(capture_, 0, 0, 0, 0, screen.Width(), screen.Height(), 0xFF000000u);
-    capture_.Touch();
+    CaptureGameFrame(services_.game, capture_);
 }
 
 void TZanLog::BuildElements()

@@ -58,7 +58,8 @@ public:
 
     // A layout file resolves.
     bool Available() const override;
-    void Open() override;
+    void Open(bool) override { Open(); }
+    void Open();
     void Close() override;
     void Reset() override;
     // 1 once the screen asks to close.

@@ -34,8 +34,17 @@ public:
     void CancelPlayMode(bool force) override;
     void FireThreadStopEvent() override { ++stopEvents_; }
     void FireThreadResumeEvent() override { ++resumeEvents_; }
-    bool SaveGame(std::string_view) override { return false; }
-    bool LoadGame(std::string_view) override { return false; }
+    // Saves and loads are only recorded; they fail.
+    bool SaveGame(std::string_view file) override
+    {
+        savesAndLoads_.push_back("save " + std::string(file));
+        return false;
+    }
+    bool LoadGame(std::string_view file) override
+    {
+        savesAndLoads_.push_back("load " + std::string(file));
+        return false;
+    }
     bool SaveFileExists(std::string_view) override { return false; }
     bool DeleteSaveFile(std::string_view) override { return false; }
     void SetAfterLoadLabel(std::string_view label) override
@@ -62,6 +71,8 @@ public:
         layoutNames_[static_cast<size_t>(which)] = std::move(name);
     }
     const std::vector<std::string>& Commands() const { return commands_; }
+    // "save FILE" and "load FILE" in the order asked.
+    const std::vector<std::string>& SavesAndLoads() const { return savesAndLoads_; }
     uint64_t Steps() const { return steps_; }
     uint64_t StepsWithInput() const { return stepsWithInput_; }
     uint64_t ScriptRuns() const { return scriptRuns_; }
@@ -77,7 +88,7 @@ private:
     int width_, height_;
     std::vector<uint32_t> pixels_;
     uint32_t fill_ = 0xFF000000u;
-    std::vector<std::string> commands_;
+    std::vector<std::string> commands_, savesAndLoads_;
     TSystemRequest request_;
     std::string currentFile_, currentLabel_, afterLoadLabel_;
     int playMode_ = 0;

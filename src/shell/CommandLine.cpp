@@ -96,6 +96,7 @@ const char* CommandLineUsage()
            "  --input FILE       scripted input: lines 'FRAME EVENT ARGS'; dialogs are\n"
            "                     answered by 'FRAME text TEXT' (the next text input)\n"
            "                     and 'FRAME answer N' (button N of the next dialog)\n"
+           "                     and 'FRAME pick N' (line N of the next list, then OK)\n"
            "  --dump-vars FILE   write the game thread's system and game variables\n"
            "                     as JSON (UTF-8) at exit\n"
            "  --frame-hashes FILE\n"
@@ -289,6 +290,11 @@ bool TScriptedInput::Parse(const std::string& text, std::string* error)
             if (w.size() != 3 || !ParseInt(w[2], button) || button < 1)
                 return fail("answer needs a button number from 1");
             answers_.emplace(frame, platform::ModalAnswer{false, "", button - 1});
+        } else if (name == "pick") {
+            int line = 0;
+            if (w.size() != 3 || !ParseInt(w[2], line) || line < 1)
+                return fail("pick needs a line number from 1");
+            answers_.emplace(frame, platform::ModalAnswer{false, "", line - 1, true});
         } else {
             return fail("unknown event '" + name + "'");
         }

@@ -24,6 +24,11 @@
 
 namespace tsukimi {
 
+namespace {
+// When a headless run's clock starts.
+constexpr TSaveDateTime kHeadlessSaveEvening{2026, 9, 25, 20, 0, 0, 0};
+} // namespace
+
 std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::string& name,
                                                                  TZanScriptInterface* parent)
 {
@@ -73,7 +78,11 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
     services.ShowMessage = [this](std::string_view key) {
         env_.Dialogs.ShowDialog1("", Message(key), Message("OK"));
     };
-    services.Now = [] {
+    // A headless run dates its saves by its own clock from a fixed evening,
+    // so that it repeats exactly (slot texts print the date).
+    services.Now = [this] {
+        if (env_.Platform.headless)
+            return SaveDateFromCivil(kHeadlessSaveEvening) + env_.Platform.clock->Now() / 86400000.0;
         const platform::LocalDateTime t = platform::LocalTimeNow();
         return SaveDateFromCivil({t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond});
     };

@@ -185,6 +185,12 @@ private:
     // The built-in screen of a mode over the game thread (null: the game
     // data provides none).
     std::unique_ptr<TSystemScreen> MakeScreen(TEngineMode which);
+    std::unique_ptr<TSystemScreen> MakeFileselect();
+    int KeyMapAction();
+    // Shows the quick load window: the chosen file, or empty.
+    std::string ChooseQuickLoad();
+    // Saves or loads the file the save and load screen chose.
+    void FinishFileselect(TSystemScreen& screen);
 
     void ResetDrawingState();
     void UpdateTitle(uint32_t interval, uint32_t target);

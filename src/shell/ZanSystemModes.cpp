@@ -180,10 +180,12 @@ void TZanSystem::RunningHandler(uint32_t interval, bool singleStep)
     HandleRequest(request);
     Current()->RefreshGraphic();
     // A play mode switched on or off (a system button, a key) changes no
-    // screen, and the backlog opens over this very frame: the frame just
+    // screen, the backlog and the save and load screens open over this very
+    // frame, and a quick save or load comes after it: the frame just
     // rendered is shown rather than dropped.
     const uint8_t code = request.Code & 0x7F;
-    const bool keepsFrame = (code >= 12 && code <= 15) || code == 5;
+    const bool keepsFrame =
+        (code >= 12 && code <= 17) || code == 5 || code == 9 || code == 10;
     if (keepsFrame && script == Current() && request.Label.empty()) Present(script, false);
 }
 
@@ -219,14 +221,15 @@ void TZanSystem::ScreenHandler(TEngineMode mode, uint32_t interval)
     TSystemScreen* screen = mode == TEngineMode::Menu      ? menu_.get()
                             : mode == TEngineMode::Backlog ? log_.get()
                                                            : fileSelect_.get();
-    if (!screen->Available()) {
+    const bool isLoad = mode == TEngineMode::LoadScreen;
+    if (!screen->AvailableFor(isLoad)) {
         static const char* const kLabels[] = {"@@MENU", "@@LOG", "@@SAVE", "@@LOAD"};
         CallSystemLabel(kLabels[static_cast<int>(mode) - static_cast<int>(TEngineMode::Menu)]);
         return;
     }
     if (modeTicks_ == 1) {
         gameScript_->CancelPlayMode(false);
-        screen->Open();
+        screen->Open(isLoad);
         lastFrameTime_ = Now();
     }
     const int result = screen->Step(interval);
@@ -262,14 +265,8 @@ void TZanSystem::ScreenHandler(TEngineMode mode, uint32_t interval)
             screen->Close();
             gameScript_->RequestRedraw();
         } else if (result == 1) {
-            const std::string file = screen->ChosenFile();
-            if (mode == TEngineMode::SaveScreen || !gameScript_->SaveFileExists(file))
-                gameScript_->SaveGame(file);
-            else
-                gameScript_->LoadGame(file);
-            gameScript_->SetAfterLoadLabel(screen->ChosenLabel());
-            SetMode(5);
-            gameScript_->RequestRedraw();
+            Present(nullptr, true);
+            FinishFileselect(*screen);
         }
         break;
     }

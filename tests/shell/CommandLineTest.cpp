@@ -105,7 +105,8 @@ TEST(ScriptedInput, DialogAnswersKeepTheRestOfTheLine)
 {
     TScriptedInput input;
     std::string error;
-    ASSERT_TRUE(input.Parse("5 text 翠  and a space\n5 answer 2\n7  text\n8 text , \n", &error)) << error;
+    ASSERT_TRUE(input.Parse("5 text 翠  and a space\n5 answer 2\n7  text\n8 text , \n9 pick 4\n", &error))
+        << error;
     const auto five = input.AnswersFor(5);
     ASSERT_EQ(five.size(), 2u);
     EXPECT_TRUE(five[0].isText);
@@ -115,6 +116,9 @@ TEST(ScriptedInput, DialogAnswersKeepTheRestOfTheLine)
     ASSERT_EQ(input.AnswersFor(7).size(), 1u);
     EXPECT_EQ(input.AnswersFor(7)[0].text, "");
     EXPECT_EQ(input.AnswersFor(8)[0].text, ", ");
+    ASSERT_EQ(input.AnswersFor(9).size(), 1u);
+    EXPECT_TRUE(input.AnswersFor(9)[0].isPick);
+    EXPECT_EQ(input.AnswersFor(9)[0].button, 3);
     EXPECT_TRUE(input.EventsFor(5).empty());
     EXPECT_FALSE(input.Empty());
 }
@@ -123,7 +127,8 @@ TEST(ScriptedInput, NamesTheBadLine)
 {
     const char* bad[] = {"x click 1 2", "1 click 1", "1 jump", "1 key NoSuchKey", "1 wheel",
                          "1 wheel 1x", "1 pad Return", "1 keydown a2", "1 rup 1",
-                         "1 answer", "1 answer 0", "1 answer two", "1 answer 1 2"};
+                         "1 answer", "1 answer 0", "1 answer two", "1 answer 1 2",
+                         "1 pick", "1 pick 0"};
     for (const char* text : bad) {
         TScriptedInput input;
         std::string error;

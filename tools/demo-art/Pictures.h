@@ -4,6 +4,12 @@
 
 namespace demoart {
 
+// Shapes the pictures share: a panel with rounded corners (radius), a
+// vertical gradient from `top` to `bottom` and a two-pixel border; a
+// capsule with a gradient and a pale rim.
+TCanvas Panel(int width, int height, double radius, uint32_t top, uint32_t bottom, uint32_t border);
+TCanvas Capsule(int width, int height, uint32_t top, uint32_t bottom, uint32_t rim);
+
 // The click-wait cursor, 16 x 16.
 TCanvas Cursor();
 // The small character of character.json: body 64 x 96 and eyes 24 x 8.
@@ -37,6 +43,18 @@ TCanvas PersonFace(TPerson person);
 TCanvas ChoicePlate();
 TCanvas SystemPlate();
 TCanvas ButtonHalo(bool small);
+
+// The save and load screens: the screen's panel with its title (1280 x
+// 720), a slot's plate (560 x 120; lit for the pointer, marked for the
+// selection), a button's plate (160 x 44, lit) and a label drawn over it,
+// the picture of an empty slot (128 x 96) and the newest save's badge
+// (64 x 28).
+TCanvas FilePanel(const char* title);
+TCanvas SlotPlate(int look); // 0 plain, 1 lit, 2 selected
+TCanvas FileButton(bool lit);
+TCanvas FileButtonLabel(const char* text);
+TCanvas EmptySlotPicture();
+TCanvas NewestBadge();
 
 // The lantern chapter: the lantern's paper (256 x 128, its model's
 // texture), the fireflies' frames (640 x 360, transparent) and the

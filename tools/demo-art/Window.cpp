@@ -18,6 +18,8 @@ bool InsideRounded(double x, double y, double w, double h, double r, double d)
     return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
 }
 
+} // namespace
+
 TCanvas Panel(int width, int height, double radius, uint32_t top, uint32_t bottom, uint32_t border)
 {
     TCanvas inside(width, height);
@@ -32,8 +34,6 @@ TCanvas Panel(int width, int height, double radius, uint32_t top, uint32_t botto
     });
     return c;
 }
-
-} // namespace
 
 TCanvas WindowFrame()
 {

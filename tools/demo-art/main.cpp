@@ -11,7 +11,10 @@
 // sys-plate.png and sys-glow.png (the buttons). Into OUTDIR/image/ the
 // screen-sized stills: title.png, garden-dusk.png, garden-night.png. Into
 // OUTDIR/log/ the backlog's frame.png, voice.png and the faces
-// face-tsuki.png and face-kaede.png. For the lantern chapter:
+// face-tsuki.png and face-kaede.png. Into OUTDIR/fileselect/ the save and
+// load screens' pictures: panel-save.png, panel-load.png, slot.png,
+// slot-lit.png, slot-selected.png, button.png, button-lit.png, the labels
+// label-NAME.png, nodata.png and new.png. For the lantern chapter:
 // lantern-paper.png, lantern.obj and lantern.mtl, and the fireflies'
 // frames fireflies/NN.png.
 // Exit status 0 on success; otherwise one line on standard error naming
@@ -40,7 +43,7 @@ int Draw(const std::vector<std::string>& args)
     if (args.size() != 1) throw tsukimi::tools::UsageError{"needs OUTDIR"};
     const fs::path folder = args[0];
     std::error_code ec;
-    for (const char* sub : {"image", "log"}) {
+    for (const char* sub : {"image", "log", "fileselect"}) {
         fs::create_directories(folder / sub, ec);
         if (ec) throw tsukimi::tools::ToolError{(folder / sub).string() + ": cannot be created"};
     }
@@ -65,6 +68,24 @@ int Draw(const std::vector<std::string>& args)
     pictures.emplace_back("log/voice.png", VoiceIcon());
     pictures.emplace_back("log/face-tsuki.png", PersonFace(TPerson::Tsuki));
     pictures.emplace_back("log/face-kaede.png", PersonFace(TPerson::Kaede));
+    pictures.emplace_back("fileselect/panel-save.png", FilePanel("SAVE"));
+    pictures.emplace_back("fileselect/panel-load.png", FilePanel("LOAD"));
+    for (int look = 0; look < 3; ++look)
+        pictures.emplace_back(std::string("fileselect/slot") +
+                                  (look == 0   ? ""
+                                   : look == 1 ? "-lit"
+                                               : "-selected") +
+                                  ".png",
+                              SlotPlate(look));
+    pictures.emplace_back("fileselect/button.png", FileButton(false));
+    pictures.emplace_back("fileselect/button-lit.png", FileButton(true));
+    for (const auto& [name, text] : {std::pair{"page1", "PAGE 1"}, std::pair{"page2", "PAGE 2"},
+                                     std::pair{"open", "OPEN"}, std::pair{"delete", "DELETE"},
+                                     std::pair{"unselect", "UNSELECT"}, std::pair{"back", "BACK"}})
+        pictures.emplace_back(std::string("fileselect/label-") + name + ".png",
+                              FileButtonLabel(text));
+    pictures.emplace_back("fileselect/nodata.png", EmptySlotPicture());
+    pictures.emplace_back("fileselect/new.png", NewestBadge());
     pictures.emplace_back("image/title.png", Title());
     pictures.emplace_back("image/garden-dusk.png", Garden(false));
     pictures.emplace_back("image/garden-night.png", Garden(true));
