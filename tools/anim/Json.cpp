@@ -5,6 +5,9 @@
 #include <cstdlib>
 
 namespace tsukimi::anim {
+
+JsonValue::JsonValue() = default;
+
 namespace {
 
 class TJsonReader
