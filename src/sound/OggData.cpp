@@ -63,6 +63,25 @@ std::optional<std::string> CommentValue(const std::vector<std::string>& comments
     return std::nullopt;
 }
 
+// Whether every link of an opened stream can be read and sought safely: the
+// decoder divides by the rates and lengths it reports and by the sizes its
+// setup header gives, so each must be valid before the first read or seek.
+bool SafeToDecode(TVorbisFileDLL& library, OggVorbis_File* vf)
+{
+    if (library.wu_ov_seekable(vf) == 0) return false;
+    const long links = library.wu_ov_streams(vf);
+    if (links < 1) return false;
+    for (int link = 0; link < links; ++link) {
+        const vorbis_info* info = library.wu_ov_info(vf, link);
+        if (!info || info->channels < 1 || info->channels > 255 || info->rate < 1) return false;
+        const double seconds = library.wu_ov_time_total(vf, link);
+        if (library.wu_ov_pcm_total(vf, link) < 0 || !std::isfinite(seconds) || seconds < 0)
+            return false;
+        if (!TVorbisFileDLL::BuildsDecoder(vf, link)) return false;
+    }
+    return true;
+}
+
 int FormatKey(int rate, int channels)
 {
     return rate * 10 + channels;
@@ -121,6 +140,11 @@ bool TOggData::Open(std::unique_ptr<TMemoryStream> stream)
     std::lock_guard guard(lock_);
     if (library.wu_ov_open_callbacks(raw, vf_.get()) < 0) {
         delete raw;
+        std::memset(vf_.get(), 0, sizeof(OggVorbis_File));
+        throw TOggError(kReadFailed);
+    }
+    if (!SafeToDecode(library, vf_.get())) {
+        library.wu_ov_clear(vf_.get()); // frees the stream
         std::memset(vf_.get(), 0, sizeof(OggVorbis_File));
         throw TOggError(kReadFailed);
     }

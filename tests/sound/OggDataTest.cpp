@@ -278,5 +278,37 @@ TEST(OggErrors, DataThatIsNotOggVorbisFailsCleanly)
     Render(*cut, 3.0);
 }
 
+// Damage inside the setup header that the Ogg layer accepts: each stream is
+// either refused at Open or plays and seeks (to the start, the middle, past
+// the end, a loop point) without the decoder dividing by what it read.
+TEST(OggErrors, ADamagedSetupHeaderIsRefusedOrPlaysAndSeeks)
+{
+    const auto good = SweepOgg(44100, 2, 2.0, {LoopComment("*looptime,0,0.5,1.5,-1")});
+    int refused = 0, opened = 0;
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+        const auto damaged = testing::DamageSetupHeader(good, seed);
+        TOggData decoder(16384);
+        try {
+            decoder.Open(std::make_unique<TMemoryStream>(damaged));
+        } catch (const TOggError&) {
+            ++refused;
+            EXPECT_EQ(decoder.GetState(), psNONE) << seed;
+            continue;
+        }
+        ++opened;
+        decoder.Play(true);
+        for (const double at : {0.0, 1.0, 99.0, 0.5}) {
+            decoder.Seek(at);
+            decoder.RenderHalf(0);
+        }
+        decoder.SkipSilence(100);
+        decoder.Stop();
+        TMemoryStream stream(damaged);
+        (void)TOggData::DecodeWhole(stream);
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(opened, 0) << refused;
+}
+
 } // namespace
 } // namespace tsukimi

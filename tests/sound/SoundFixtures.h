@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tsukimi::testing {
@@ -90,6 +92,47 @@ inline std::vector<uint8_t> MakeWave(const WaveSpec& spec)
     PutLe(out, spec.declared >= 0 ? static_cast<uint32_t>(spec.declared) : bytes, 4);
     for (int16_t s : spec.samples) PutLe(out, static_cast<uint16_t>(s), 2);
     return out;
+}
+
+// The Ogg page checksum (polynomial 0x04C11DB7, no reflection).
+inline uint32_t OggPageCrc(const uint8_t* bytes, size_t size)
+{
+    uint32_t crc = 0;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= static_cast<uint32_t>(bytes[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// `ogg` with 1 to 4 bits flipped inside its Vorbis setup header (the third
+// header, which our encoder puts whole on the second page) and that page's
+// checksum fixed, so the Ogg layer accepts it: what a damaged file looks
+// like to the decoder. The same seed gives the same damage.
+inline std::vector<uint8_t> DamageSetupHeader(std::vector<uint8_t> ogg, uint32_t seed)
+{
+    constexpr std::string_view kSetup("\x05vorbis", 7);
+    const std::string_view text(reinterpret_cast<const char*>(ogg.data()), ogg.size());
+    const size_t setup = text.find(kSetup);
+    const size_t page = text.rfind("OggS", setup);
+    if (setup == std::string_view::npos || page == std::string_view::npos) return ogg;
+    const size_t segments = ogg[page + 26];
+    size_t end = page + 27 + segments;
+    for (size_t i = 0; i < segments; ++i)
+        end += ogg[page + 27 + i];
+    std::mt19937 random(seed);
+    const int flips = 1 + static_cast<int>(random() % 4);
+    for (int i = 0; i < flips; ++i) {
+        const size_t at = setup + kSetup.size() + random() % (end - setup - kSetup.size());
+        ogg[at] ^= static_cast<uint8_t>(1u << (random() % 8));
+    }
+    for (size_t i = 22; i < 26; ++i)
+        ogg[page + i] = 0;
+    const uint32_t crc = OggPageCrc(ogg.data() + page, end - page);
+    for (size_t i = 0; i < 4; ++i)
+        ogg[page + 22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+    return ogg;
 }
 
 } // namespace tsukimi::testing
