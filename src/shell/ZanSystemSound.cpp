@@ -4,7 +4,7 @@
 #include "shell/ZanSystem.h"
 
 #include "data/Cache.h"
-#include "platform/TextCodec.h"
+#include "platform/system/TextCodec.h"
 #include "scene/AnimationSoundPlayer.h"
 #include "shell/SoundSettings.h"
 #include "shell/SystemData.h"
