@@ -217,8 +217,9 @@ void TDirectXPack::DisplayModeSwitch()
         // An emulated mode's area is only scaled onto the display: a mode of
         // another shape than the game would box the picture twice, so the
         // game's own size is emulated and fills what it can of the display.
+        const platform::DisplayMode gameSize{game.ScreenWidth, game.ScreenHeight};
         if (choice.Mode && user.NoChangeSizeFullScreenMode != 1 &&
-            Emulated(modes, *choice.Mode, user)) {
+            Emulated(modes, *choice.Mode, user) && Emulated(modes, gameSize, user)) {
             choice.Mode->width = game.ScreenWidth;
             choice.Mode->height = game.ScreenHeight;
         }

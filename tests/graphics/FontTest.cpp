@@ -388,7 +388,7 @@ TEST_F(Fonts, BitmapFontFallbacksAreToldOncePerFile)
     const std::vector<std::string> expected = {
         "system\\font\\gone.of: not found; font 1 fell back to the system font",
         "system\\font\\empty.of: unusable (empty); font 2 fell back to the system font",
-        "system\\font\\cut.of: unusable (shorter than its pages); font 3 fell back to the system "
+        "system\\font\\cut.of: unusable (shorter than its header); font 3 fell back to the system "
         "font",
         "system\\font\\gone.of: not found; font 5 fell back to the system font",
     };

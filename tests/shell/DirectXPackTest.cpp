@@ -229,8 +229,8 @@ TEST_F(DirectXPackTest, RealModesOnlyWhenAskedAndListed)
     EXPECT_EQ(presenter.EmulatedMode(), (platform::Size{})) << "the display's own mode";
     settings.User.ManualAspectMode = 0; // the desktop's 16:9: 1067 x 600 is not listed
     pack.ApplyScreenMode();
-    EXPECT_EQ(presenter.EmulatedMode(), (platform::Size{800, 600}))
-        << "emulated at the game's size";
+    EXPECT_EQ(presenter.EmulatedMode(), (platform::Size{1067, 600}))
+        << "the game's own size would change the display's mode";
     EXPECT_TRUE(headlessDialogs.History().empty());
 }
 
