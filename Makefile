@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 GAME ?= $(BUILD)/demo
 
-.PHONY: all deps configure build play test test-asan test-tsan fuzz bench demo clean format
+.PHONY: all deps configure build play test test-asan test-tsan fuzz fuzz-build bench demo clean format
 
 all: build
 
@@ -45,10 +45,17 @@ test-tsan: deps
 	cd build-tsan && export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" && \
 		tests/test_sound && tests/test_platform
 
+FUZZ_CONFIGURE = CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	-DTSUKIMI_FUZZ=ON -DTSUKIMI_SANITIZE=ON -DTSUKIMI_BENCH=OFF
 fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DTSUKIMI_FUZZ=ON -DTSUKIMI_SANITIZE=ON -DTSUKIMI_BENCH=OFF
+	$(FUZZ_CONFIGURE)
 	cmake --build build-fuzz -j $(JOBS)
+
+# What CI builds with clang: the libFuzzer binaries, the program and the
+# tools, not the tests (no fuzzing is run).
+fuzz-build: deps
+	$(FUZZ_CONFIGURE)
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_build
 
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTSUKIMI_TESTS=OFF

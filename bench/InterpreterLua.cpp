@@ -2,9 +2,8 @@
 // same process. Items per second are commands executed per second: each turn
 // of "\for,i=0,i<N,i++ / \cal,x=x+1 / \end" runs two commands (\cal and the
 // \end that steps and tests the loop); Lua's items are loop turns.
+#include "BenchScript.h"
 #include "script/ScriptObjects.h"
-#include "script/ScriptSource.h"
-#include "script/ZanScript.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,26 +30,8 @@ int LoopTurns()
 }
 const int Turns = LoopTurns();
 
-class OneFile final : public TScriptSource
-{
-public:
-    explicit OneFile(std::string text) : text_(std::move(text)) {}
-    std::string ResolveName(std::string_view) override { return "bench.s"; }
-    std::optional<TMemoryStream> LoadData(std::string_view) override
-    {
-        return TMemoryStream(std::string_view(text_));
-    }
-
-private:
-    std::string text_;
-};
-
-class QuietHost final : public TZanScriptHost
-{
-public:
-    void ReportScriptError(std::string_view) override { ++errors; }
-    int errors = 0;
-};
+using bench::OneFile;
+using bench::QuietHost;
 
 void BM_ScriptForLoop(benchmark::State& state)
 {

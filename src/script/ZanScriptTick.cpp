@@ -221,11 +221,12 @@ void TZanScript::RunFrameEvents()
     if (!FrameEventLabel.empty()) RunEventLabel(FrameEventLabel, FrameEventLabel, true, {});
 }
 
+// The limit is read on every turn: a "\run" takes effect from the command
+// after it.
 void TZanScript::CommandLoop()
 {
-    const int32_t limit = std::max(CommandsPerFrame, 1);
     for (int64_t i = 0;; ++i) {
-        if (noWait_ ? i > 65536 : i >= limit) return;
+        if (noWait_ ? i > 65536 : i >= std::max(CommandsPerFrame, 1)) return;
         if (PauseFrames > 0 || PendingEvent != 0 || errorRaised_) return;
         if (CurrentRoutine().WaitState == 0) {
             const std::string_view command = reader_.ReadCommand();

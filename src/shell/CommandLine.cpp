@@ -105,6 +105,7 @@ const char* CommandLineUsage()
            "  --hash-every N     hash only the frames whose number is a multiple of N\n"
            "  --snapshot N:FILE  write frame N as PNG (may be given several times)\n"
            "  --save-at N:FILE   save the game to SaveData\\FILE at the start of frame N\n"
+           "                     (may be given several times)\n"
            "  --record-input FILE\n"
            "                     write the player's input as an --input file at exit\n"
            "  --audio-dump FILE  write everything the mixer hands to the sound device\n"
@@ -176,10 +177,7 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
                 colon + 1 >= text.size() || (arg == "--save-at" && snapshot.Frame == 0))
                 return fail(arg + " needs FRAME:FILE");
             snapshot.File = text.substr(colon + 1);
-            if (arg == "--save-at")
-                out.SaveAt = std::move(snapshot);
-            else
-                out.Snapshots.push_back(std::move(snapshot));
+            (arg == "--save-at" ? out.SaveAt : out.Snapshots).push_back(std::move(snapshot));
         } else if (arg == "--text-log") {
             if (!value(out.TextLog) || out.TextLog.empty())
                 return fail("--text-log needs a file name");

@@ -31,8 +31,9 @@ struct TCommandLine
     uint64_t HashEvery = 1;
     std::vector<TSnapshotOption> Snapshots;
     // A test aid: at the start of frame N (1 or later) the game thread is
-    // saved to "SaveData\FILE", as a quick save would.
-    std::optional<TSnapshotOption> SaveAt;
+    // saved to "SaveData\FILE", as a quick save would; each one given is
+    // taken, several on one frame in the order given.
+    std::vector<TSnapshotOption> SaveAt;
     // The player's input of the run, written as a scripted-input file.
     std::string RecordInput;
     // Everything the mixer hands to the sound device, as a WAVE file.

@@ -177,13 +177,16 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
             inputRecorder.Record(frame, event);
         };
     TForm1 form(*platform, std::move(parts));
-    if (options->SaveAt) {
+    if (!options->SaveAt.empty()) {
         // Frame N starts right after pass N - 1.
-        run.FrameDone = [&form, done = run.FrameDone, at = *options->SaveAt](uint64_t frame) {
+        run.FrameDone = [&form, done = run.FrameDone, saves = options->SaveAt](uint64_t frame) {
             if (done)
                 done(frame);
-            if (frame + 1 == at.Frame && form.System() && !form.System()->GameScript().SaveGame(at.File))
-                std::fprintf(stderr, "tsukimi: SaveData\\%s: the game could not be saved\n", at.File.c_str());
+            for (const TSnapshotOption& at : saves)
+                if (frame + 1 == at.Frame && form.System() &&
+                    !form.System()->GameScript().SaveGame(at.File))
+                    std::fprintf(stderr, "tsukimi: SaveData\\%s: the game could not be saved\n",
+                                 at.File.c_str());
         };
     }
     if (!options->RecordInput.empty() && platform->modal)

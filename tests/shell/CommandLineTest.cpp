@@ -8,18 +8,21 @@ namespace {
 TEST(CommandLine, ParsesOptionsAndTheGameFolder)
 {
     std::string error;
-    auto line = ParseCommandLine({"--headless", "--frames", "12", "--screenshot", "s.png", "--input", "in.txt",
-                                  "--save-at", "7:Quick.svd", "game"},
-                                 &error);
+    auto line =
+        ParseCommandLine({"--headless", "--frames", "12", "--screenshot", "s.png", "--input",
+                          "in.txt", "--save-at", "7:Quick.svd", "--save-at", "3:A.svd", "game"},
+                         &error);
     ASSERT_TRUE(line) << error;
     EXPECT_TRUE(line->Headless);
     EXPECT_EQ(line->Frames, 12u);
     EXPECT_EQ(line->Screenshot, "s.png");
     EXPECT_EQ(line->InputFile, "in.txt");
     EXPECT_EQ(line->GameDir, "game");
-    ASSERT_TRUE(line->SaveAt);
-    EXPECT_EQ(line->SaveAt->Frame, 7u);
-    EXPECT_EQ(line->SaveAt->File, "Quick.svd");
+    ASSERT_EQ(line->SaveAt.size(), 2u) << "every --save-at is taken";
+    EXPECT_EQ(line->SaveAt[0].Frame, 7u);
+    EXPECT_EQ(line->SaveAt[0].File, "Quick.svd");
+    EXPECT_EQ(line->SaveAt[1].Frame, 3u);
+    EXPECT_EQ(line->SaveAt[1].File, "A.svd");
 
     auto defaults = ParseCommandLine({}, &error);
     ASSERT_TRUE(defaults);
@@ -30,8 +33,9 @@ TEST(CommandLine, ParsesOptionsAndTheGameFolder)
 TEST(CommandLine, RejectsBadUsage)
 {
     const std::vector<std::vector<std::string>> bad = {
-        {"--frames"}, {"--frames", "-1"}, {"--frames", "12x"}, {"--screenshot"}, {"--bogus"}, {"a", "b"},
-        {"--save-at", "0:a.svd"}, {"--save-at", "5"}, {"--save-at", "5:"},
+        {"--frames"},        {"--frames", "-1"}, {"--frames", "12x"},      {"--screenshot"},
+        {"--bogus"},         {"a", "b"},         {"--save-at", "0:a.svd"}, {"--save-at", "5"},
+        {"--save-at", "5:"},
     };
     for (const auto& args : bad) {
         std::string error;
@@ -84,9 +88,14 @@ TEST(ScriptedInput, HeldKeysButtonsControllerAndFractionalWheel)
         int key;
     };
     const Expected expected[] = {
-        {EventKind::KeyDown, 162}, {EventKind::KeyUp, 101},          {EventKind::KeyDown, platform::PadUp},
-        {EventKind::KeyUp, platform::PadUp}, {EventKind::KeyDown, platform::PadStart},
-        {EventKind::KeyUp, platform::PadA},  {EventKind::MouseDown, 0}, {EventKind::MouseUp, 0},
+        {EventKind::KeyDown, 162},
+        {EventKind::KeyUp, 101},
+        {EventKind::KeyDown, platform::PadUp},
+        {EventKind::KeyUp, platform::PadUp},
+        {EventKind::KeyDown, platform::PadStart},
+        {EventKind::KeyUp, platform::PadA},
+        {EventKind::MouseDown, 0},
+        {EventKind::MouseUp, 0},
         {EventKind::Wheel, 0},
     };
     const auto events = input.EventsFor(1);

@@ -267,8 +267,9 @@ TAnimationKey KeyFromJson(const JsonValue& v, int index, int32_t defaultTime,
     key.time = defaultTime;
     for (const auto& [name, value] : v.members) {
         const auto& fields = KeyFields();
-        auto field = std::find_if(fields.begin(), fields.end(),
-                                  [&name](const TKeyField& f) { return f.name == name; });
+        auto field =
+            std::find_if(fields.begin(), fields.end(),
+                         [&wanted = name](const TKeyField& f) { return f.name == wanted; });
         if (field != fields.end()) {
             field->set(key, Integer(value, field->low, field->high, c, name, field->names));
         } else if (name == "time") {

@@ -8,6 +8,9 @@
 #include <tuple>
 
 namespace tsukimi::anim {
+
+JsonValue::JsonValue() = default;
+
 namespace {
 
 using Json = nlohmann::ordered_json;

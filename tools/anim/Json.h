@@ -26,6 +26,10 @@ struct JsonValue
 
     static constexpr int MaxDepth = 64;
 
+    // Defined out of line: `members` holds pairs of this still incomplete
+    // type, which some standard libraries cannot default-construct inline.
+    JsonValue();
+
     Type type = Type::Null;
     bool boolean = false;
     double number = 0.0;
