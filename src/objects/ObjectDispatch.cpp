@@ -7,6 +7,7 @@
 #include "objects/FileCommands.h"
 #include "objects/ListCommands.h"
 #include "objects/MathCommands.h"
+#include "objects/MiscCommands.h"
 #include "objects/MessageCommands.h"
 #include "objects/MessageTextCommands.h"
 #include "objects/ObjectDataButton.h"
@@ -152,6 +153,8 @@ bool RunObjectCommand(const TObjectCommandSite& site, TZanObjectDataCustom& obje
         return RunReplaceCommand(site.context, site.owner.Reader(), code, tokens);
     case kinds::Math:
         return RunMathCommand(site.context, site.owner.Random(), code, tokens);
+    case kinds::Misc:
+        return RunMiscCommand(site, code, tokens);
     case kinds::Tcp:
         return true;
     default:
