@@ -39,8 +39,8 @@
 // in TSUKIMI_DEMO_GAME. With TSUKIMI_UPDATE_REPLAY=1 the run writes the
 // expected files into the source tree instead of checking them.
 #include "data/Sha256.h"
-#include "platform/Fonts.h"
-#include "platform/TextCodec.h"
+#include "platform/fonts/Fonts.h"
+#include "platform/system/TextCodec.h"
 #include "support/EngineProcess.h"
 #include "support/GoldenFrame.h"
 #include "support/TempDir.h"
