@@ -11,7 +11,7 @@
 #include "objects/ObjectDispatch.h"
 #include "objects/PathText.h"
 #include "objects/ZanObjectManager.h"
-#include "platform/TextCodec.h"
+#include "platform/system/TextCodec.h"
 #include "script/CommandCodes.h"
 #include "script/ReturnValue.h"
 #include "script/ZanScript.h"

@@ -3,9 +3,9 @@
 // engine beyond their interpreter: the clipboard, the disk, the clock and
 // calendar, the machine and the command line. Texts are Shift-JIS; paths
 // handed to the shell are native.
-#include "platform/Clipboard.h"
-#include "platform/FileSystem.h"
-#include "platform/LocalTime.h"
+#include "platform/window/Clipboard.h"
+#include "platform/files/FileSystem.h"
+#include "platform/process/LocalTime.h"
 
 #include <array>
 #include <cstdint>

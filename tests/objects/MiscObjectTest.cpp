@@ -6,7 +6,7 @@
 #include "objects/FakeUtilityHost.h"
 #include "objects/ManagerFixture.h"
 #include "objects/MiscCommands.h"
-#include "platform/TextCodec.h"
+#include "platform/system/TextCodec.h"
 
 #include <set>
 
