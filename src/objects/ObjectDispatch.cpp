@@ -6,6 +6,7 @@
 #include "objects/EffectCommands.h"
 #include "objects/FileCommands.h"
 #include "objects/ListCommands.h"
+#include "objects/LogCommands.h"
 #include "objects/MathCommands.h"
 #include "objects/MiscCommands.h"
 #include "objects/MessageCommands.h"
@@ -126,6 +127,8 @@ bool RunObjectCommand(const TObjectCommandSite& site, TZanObjectDataCustom& obje
         return SoundChain(site, object, code, tokens);
     case kinds::Sys:
         return RunSystemObjectCommand(site, code, tokens);
+    case kinds::Log:
+        return RunLogCommand(site.context, site.owner.Backlog(), code, tokens);
     case kinds::Path:
         return RunPathCommand(site.context, site.owner.Path(), code, tokens);
     case kinds::Cam:

@@ -12,7 +12,7 @@
 #include "script/ZanPath.h"
 #include "script/ZanScript.h"
 #include "shell/NearMiss.h"
-#include "shell/SettingsText.h"
+#include "data/SettingsText.h"
 #include "shell/SystemConfig.h"
 #include "shell/SystemData.h"
 
