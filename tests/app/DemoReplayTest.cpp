@@ -17,9 +17,12 @@
 //   start CHAPTER       play only "scene\CHAPTER.s" after the shared setup,
 //                       through a second pack whose "StartUp.s" calls it
 //   args ARG ...        more engine arguments
-//   kernels LEVEL ...   run once per pixel-kernel level (TSUKIMI_KERNELS =
-//                       scalar, sse2, avx2); every run must give the same
-//                       expected files
+//   kernels LEVEL ...   the pixel-kernel levels to run at (TSUKIMI_KERNELS =
+//                       scalar, sse2, avx2); by default every level this
+//                       machine has, the highest first. Every run must give
+//                       the same expected files; the first hashes every
+//                       frame (every frame must be presented), the others
+//                       only the frames the hashes file keeps
 //   save-at FRAME       the runs above save the game at the start of FRAME
 //                       (--save-at FRAME:QuickSaveData.svd), and one more
 //                       run without the save must give the same expected
@@ -39,6 +42,7 @@
 // in TSUKIMI_DEMO_GAME. With TSUKIMI_UPDATE_REPLAY=1 the run writes the
 // expected files into the source tree instead of checking them.
 #include "data/Sha256.h"
+#include "graphics/PixelKernels.h"
 #include "platform/fonts/Fonts.h"
 #include "platform/system/TextCodec.h"
 #include "support/EngineProcess.h"
@@ -109,12 +113,14 @@ struct TReplay
     std::string error; // what is wrong with the file, if anything
 };
 
-// One run of a replay: the kernel level asked for (empty: the default) and
-// whether it saves the game on the replay's save-at frame.
+// One run of a replay: the kernel level asked for (empty: the default),
+// whether it saves the game on the replay's save-at frame, and whether it
+// hashes every frame or only those the hashes file keeps.
 struct TReplayRun
 {
     std::string kernels;
     bool save = true;
+    bool everyFrame = true;
 
     std::string Name() const
     {
@@ -384,6 +390,10 @@ void CheckRun(const TReplay& replay, const TReplayRun& run, bool write)
         args.push_back(textLogFile.string());
     }
     args.insert(args.end(), replay.args.begin(), replay.args.end());
+    if (!run.everyFrame) {
+        args.push_back("--hash-every");
+        args.push_back(std::to_string(replay.hashEvery));
+    }
     if (run.save && replay.saveAt > 0) {
         args.push_back("--save-at");
         args.push_back(std::to_string(replay.saveAt) + ":QuickSaveData.svd");
@@ -399,7 +409,9 @@ void CheckRun(const TReplay& replay, const TReplayRun& run, bool write)
     const std::string scriptErrors = ReadFile(game.Path() / "ERRORLOG.txt");
 
     const auto actual = ParseHashes(ReadFile(hashFile));
-    ASSERT_EQ(actual.size(), replay.frames) << "every frame was presented";
+    const uint64_t hashed =
+        run.everyFrame ? replay.frames : (replay.frames + replay.hashEvery - 1) / replay.hashEvery;
+    ASSERT_EQ(actual.size(), hashed) << "every frame was presented";
     const std::filesystem::path expectedFile = ReplayDir() / (replay.name + ".hashes");
     if (write) {
         std::ofstream(expectedFile, std::ios::binary | std::ios::trunc) << ExpectedHashText(replay, actual);
@@ -474,13 +486,15 @@ TEST_P(DemoReplay, MatchesItsExpectedFiles)
         std::ofstream(fontFile, std::ios::binary | std::ios::trunc) << fonts;
     else if (const std::string differs = FontDifference(ReadFile(fontFile), fonts); !differs.empty())
         FAIL() << differs;
+    std::vector<std::string> levels = replay.kernels;
+    if (levels.empty()) {
+        for (const TKernelLevel level : AvailableKernelLevels())
+            levels.insert(levels.begin(), std::string(KernelLevelName(level)));
+    }
     std::vector<TReplayRun> runs;
-    for (const std::string& level : replay.kernels)
-        runs.push_back({level, true});
-    if (runs.empty())
-        runs.push_back({});
-    if (replay.saveAt > 0)
-        runs.push_back({"", false});
+    for (const std::string& level : levels)
+        runs.push_back({level, true, runs.empty()});
+    if (replay.saveAt > 0) runs.push_back({"", false, false});
     for (size_t i = 0; i < runs.size(); ++i) {
         CheckRun(replay, runs[i], UpdateRequested() && i == 0);
         if (HasFatalFailure())
