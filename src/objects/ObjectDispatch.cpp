@@ -2,6 +2,7 @@
 
 #include "objects/ButtonCommands.h"
 #include "objects/CameraCommands.h"
+#include "objects/ClipCommands.h"
 #include "objects/CommonVisualCommands.h"
 #include "objects/EffectCommands.h"
 #include "objects/FileCommands.h"
@@ -158,6 +159,8 @@ bool RunObjectCommand(const TObjectCommandSite& site, TZanObjectDataCustom& obje
         return RunMathCommand(site.context, site.owner.Random(), code, tokens);
     case kinds::Misc:
         return RunMiscCommand(site, code, tokens);
+    case kinds::Clip:
+        return RunClipCommand(site, code, tokens);
     case kinds::Tcp:
         return true;
     default:

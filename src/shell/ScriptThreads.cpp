@@ -12,6 +12,7 @@
 #include "script/SaveDate.h"
 #include "script/ZanScript.h"
 #include "shell/CharacterVoices.h"
+#include "shell/EngineUtilityHost.h"
 #include "shell/EngineWindowTitle.h"
 #include "shell/MessageTable.h"
 #include "shell/PathLog.h"
@@ -73,8 +74,8 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
     services.ShowMessage = [this](std::string_view key) {
         env_.Dialogs.ShowDialog1("", Message(key), Message("OK"));
     };
-    services.Now = [] {
-        const platform::LocalDateTime t = platform::LocalTimeNow();
+    services.Now = [this] {
+        const platform::LocalDateTime t = LocalNow();
         return SaveDateFromCivil({t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond});
     };
     services.NativeFileExists = [&files](std::string_view file) {
@@ -142,6 +143,10 @@ std::unique_ptr<TScriptObjects> TZanSystem::MakeObjectManager(const TImageLibCon
     objects.textLog = parts_.TextLog;
     if (!windowTitle_) windowTitle_ = std::make_unique<TEngineWindowTitle>(env_.Settings, *env_.Platform.window);
     objects.system = windowTitle_.get();
+    if (!utility_)
+        utility_ = std::make_unique<TEngineUtilityHost>(env_.Platform, parts_.Parameters,
+                                                        [this] { return LocalNow(); });
+    objects.utility = utility_.get();
     objects.characterVoiceVolume = [this](std::string_view character) {
         return CharacterVoiceVolume(env_.Settings, character);
     };
