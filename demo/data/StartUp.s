@@ -19,6 +19,7 @@
 \sub,@@main,"scene\choice.s"
 \sub,@@main,"scene\name.s"
 \sub,@@main,"scene\sky.s"
+\sub,@@main,"scene\notebook.s"
 \sub,@@main,"scene\sound.s"
 \sub,@@main,"scene\backlog.s"
 \sub,@@main,"scene\lantern.s"

@@ -67,6 +67,8 @@ public:
     void SetLineTransform(std::function<std::string(std::string_view)> transform);
     // Null: replacement kinds 1-4 leave lines unchanged.
     void SetReplacePatterns(TReplacePatterns* patterns) { patterns_ = patterns; }
+    // Where scripts (and the text files of list and file objects) are read.
+    TScriptSource* Source() const { return source_; }
 
     void Clear();
     bool LoadScript(std::string_view name, bool force);

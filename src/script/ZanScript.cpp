@@ -441,18 +441,29 @@ void TZanScript::ExecuteText(std::string_view text)
 void TZanScript::RunEventLabel(std::string_view rawLabel, std::string_view label, bool asSubr,
                                std::string_view text)
 {
-    std::string chosen;
+    std::string_view chosen;
     if (!rawLabel.empty() && reader_.FindLabel(rawLabel) >= 0)
         chosen = rawLabel;
     else if (!label.empty() && reader_.FindLabel(label) >= 0)
         chosen = label;
     else
         return;
+    RunCall(std::string(asSubr ? "\\subr," : "\\sub,") + std::string(chosen) + ",self,\"" +
+            std::string(text) + "\"");
+}
+
+void TZanScript::RunLabelCall(std::string_view label, std::string_view arguments)
+{
+    if (label.empty() || reader_.FindLabel(label) < 0) return;
+    RunCall("\\subr," + std::string(label) + ",self," + std::string(arguments));
+}
+
+void TZanScript::RunCall(const std::string& call)
+{
     TNestingGuard guard(*this);
     if (!guard.Entered()) return;
     const int remembered = thread_.Count();
-    ExecuteText(std::string(asSubr ? "\\subr," : "\\sub,") + chosen + ",self,\"" +
-                std::string(text) + "\"");
+    ExecuteText(call);
     for (int i = 0; i < 65537 && thread_.Count() > remembered; ++i) {
         if (errorRaised_ || reader_.AtEnd()) break;
         const uint8_t state = CurrentRoutine().WaitState;

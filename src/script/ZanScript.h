@@ -153,6 +153,10 @@ public:
     void Advance(int x, int y, bool automatic, int kind);
     void RunEventLabel(std::string_view rawLabel, std::string_view label, bool asSubr,
                        std::string_view text);
+    // "\\subr," + label + ",self," + arguments, the arguments unquoted (so
+    // they may be several), run at once as an event label is; nothing when
+    // the reader does not know the label.
+    void RunLabelCall(std::string_view label, std::string_view arguments);
     TReturnValue Evaluate(std::string_view text);
     bool SetInteger(std::string_view name, int element, int32_t value);
     bool SetString(std::string_view name, int element, std::string_view value);
@@ -365,6 +369,10 @@ private:
     TValueKind EvaluateArgumentInteger(const TArguments& a, size_t i, int32_t& number);
     TScriptRoutine& EnsureRoutine();
     void DeclareBuiltInObjects();
+    // Executes the call text and runs the routine it calls until it
+    // returns, waits, fails or has run 65537 lines (nested at most
+    // NestingLimit deep).
+    void RunCall(const std::string& call);
     void LoadSceneSkipOverlay();
     void RecordScene(TARGB8888CellDraw& draw, bool overlays, uint32_t groupMask);
 

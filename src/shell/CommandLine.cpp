@@ -84,9 +84,11 @@ bool ParseNotches(const std::string& text, double& value)
 
 const char* CommandLineUsage()
 {
-    return "usage: tsukimi [OPTIONS] [GAME_DIR]\n"
+    return "usage: tsukimi [OPTIONS] [GAME_DIR] [-- PARAM...]\n"
            "       tsukimi --check [GAME_DIR]\n"
            "  GAME_DIR           the game's folder (default: the current directory)\n"
+           "  -- PARAM...        everything after '--' is handed to the game's\n"
+           "                     scripts as its parameters\n"
            "  --headless         no window; virtual clock, and a sound device that\n"
            "                     records in step with it; dialogs answered with their\n"
            "                     first button (a text input with its preset text),\n"
@@ -113,6 +115,9 @@ const char* CommandLineUsage()
            "  --text-log FILE    write the game's messages and choices as they are\n"
            "                     shown: 'FRAME msg NAME TEXT', 'FRAME choice\n"
            "                     NAME=LABEL|...', 'FRAME chose NAME' (UTF-8)\n"
+           "  --local-time YYYY-MM-DDTHH:MM:SS\n"
+           "                     the local clock starts there and moves on with the\n"
+           "                     engine's clock (the game's time and save dates)\n"
            "  --strict           the first script error ends the run (exit status 3)\n"
            "  --check            check the game's scripts without running them\n"
            "                     (exit status 0 clean, 1 problems found)\n"
@@ -137,7 +142,15 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
             into = args[++i];
             return true;
         };
-        if (arg == "--help" || arg == "-h") {
+        if (arg == "--") {
+            out.Parameters.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            break;
+        } else if (arg == "--local-time") {
+            std::string text;
+            out.LocalTime = value(text) ? platform::ParseLocalDateTime(text) : std::nullopt;
+            if (!out.LocalTime)
+                return fail("--local-time needs YYYY-MM-DDTHH:MM:SS");
+        } else if (arg == "--help" || arg == "-h") {
             out.Help = true;
         } else if (arg == "--version") {
             out.Version = true;

@@ -3,9 +3,11 @@
 //   tsukimi [--headless] [--frames N] [--screenshot FILE] [--input FILE]
 //           [--dump-vars FILE] [--frame-hashes FILE] [--hash-every N] [--snapshot N:FILE ...]
 //           [--save-at N:FILE] [--record-input FILE] [--audio-dump FILE]
-//           [--strict] [GAME_DIR]
+//           [--local-time YYYY-MM-DDTHH:MM:SS] [--strict] [GAME_DIR]
+//           [-- PARAM...]
 //   tsukimi --check [GAME_DIR]
 #include "platform/dialogs/ModalDialog.h"
+#include "platform/process/LocalTime.h"
 #include "platform/window/Events.h"
 #include "shell/FrameRecorder.h"
 
@@ -46,6 +48,10 @@ struct TCommandLine
     bool Strict = false;
     // Check the game's scripts instead of running it.
     bool Check = false;
+    // Where the local clock starts; none: the wall clock.
+    std::optional<platform::LocalDateTime> LocalTime;
+    // Everything after "--", for the game's scripts.
+    std::vector<std::string> Parameters;
 };
 
 // Parses argv; on bad usage returns nullopt and fills `error`.

@@ -160,6 +160,8 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
     }
     TTextLogFile textLog;
     TZanSystemParts parts;
+    parts.Parameters = options->Parameters;
+    parts.LocalTimeStart = options->LocalTime;
     if (!options->TextLog.empty()) {
         if (!textLog.Open(options->TextLog)) {
             std::fprintf(stderr, "tsukimi: %s: cannot write the text log\n", options->TextLog.c_str());

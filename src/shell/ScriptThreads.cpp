@@ -12,6 +12,7 @@
 #include "script/SaveDate.h"
 #include "script/ZanScript.h"
 #include "shell/CharacterVoices.h"
+#include "shell/EngineUtilityHost.h"
 #include "shell/EngineWindowTitle.h"
 #include "shell/MessageTable.h"
 #include "shell/PathLog.h"
@@ -78,12 +79,13 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
     services.ShowMessage = [this](std::string_view key) {
         env_.Dialogs.ShowDialog1("", Message(key), Message("OK"));
     };
-    // A headless run dates its saves by its own clock from a fixed evening,
-    // so that it repeats exactly (slot texts print the date).
+    // A headless run without --local-time dates its saves by its own clock
+    // from a fixed evening, so that it repeats exactly (slot texts print the
+    // date); --local-time sets the date everywhere.
     services.Now = [this] {
-        if (env_.Platform.headless)
+        if (env_.Platform.headless && !parts_.LocalTimeStart)
             return SaveDateFromCivil(kHeadlessSaveEvening) + env_.Platform.clock->Now() / 86400000.0;
-        const platform::LocalDateTime t = platform::LocalTimeNow();
+        const platform::LocalDateTime t = LocalNow();
         return SaveDateFromCivil({t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond});
     };
     services.NativeFileExists = [&files](std::string_view file) {
@@ -151,6 +153,10 @@ std::unique_ptr<TScriptObjects> TZanSystem::MakeObjectManager(const TImageLibCon
     objects.textLog = parts_.TextLog;
     if (!windowTitle_) windowTitle_ = std::make_unique<TEngineWindowTitle>(env_.Settings, *env_.Platform.window);
     objects.system = windowTitle_.get();
+    if (!utility_)
+        utility_ = std::make_unique<TEngineUtilityHost>(env_.Platform, parts_.Parameters,
+                                                        [this] { return LocalNow(); });
+    objects.utility = utility_.get();
     objects.characterVoiceVolume = [this](std::string_view character) {
         return CharacterVoiceVolume(env_.Settings, character);
     };

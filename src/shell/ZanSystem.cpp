@@ -8,6 +8,7 @@
 #include "graphics/ARGB8888Manager.h"
 #include "graphics/FontTable.h"
 #include "objects/SystemObjectHost.h"
+#include "objects/UtilityObjectHost.h"
 #include "scene/AnimationSoundPlayer.h"
 #include "scene/MessageServices.h"
 #include "scene/MotionDataManager.h"
@@ -32,6 +33,13 @@ TZanSystem::TZanSystem(TZanSystemEnvironment env, TZanSystemParts parts)
       input_(*env.Platform.window, *env.Platform.clock)
 {
     lastFrameTime_ = clock_.Now();
+    localTimeBase_ = lastFrameTime_;
+}
+
+platform::LocalDateTime TZanSystem::LocalNow()
+{
+    if (!parts_.LocalTimeStart) return platform::LocalTimeNow();
+    return platform::AddMilliseconds(*parts_.LocalTimeStart, clock_.Now() - localTimeBase_);
 }
 
 TZanSystem::~TZanSystem()

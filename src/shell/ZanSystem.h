@@ -3,6 +3,7 @@
 // screens; paces frames, runs the handler of the current mode, presents the
 // frame and keeps the title's frame-rate read-out.
 #include "platform/Platform.h"
+#include "platform/process/LocalTime.h"
 #include "screens/SystemScreens.h"
 #include "script/LabelLog.h"
 #include "script/ZanScriptInterface.h"
@@ -41,6 +42,7 @@ class TMessageTable;
 class TSystemDialogs;
 struct TSystemData;
 class TSystemObjectHost;
+class TUtilityObjectHost;
 
 enum class TEngineMode : uint8_t {
     Idle = 0,
@@ -71,6 +73,10 @@ struct TZanSystemParts
     std::function<std::unique_ptr<TConfigDialogInterface>()> Config;
     // Where the objects' text log goes (--text-log); none: no log.
     std::function<void(std::string_view line)> TextLog;
+    // The command line's parameters after "--" (UTF-8), for "misc".
+    std::vector<std::string> Parameters;
+    // Where the local clock starts (--local-time); none: the wall clock.
+    std::optional<platform::LocalDateTime> LocalTimeStart;
 };
 
 struct TZanSystemEnvironment
@@ -108,6 +114,10 @@ public:
     void QuickSave();
     void QuickLoad();
     void SelectLoad();
+
+    // The local time: the wall clock, or the --local-time start moved on
+    // with the engine's clock.
+    platform::LocalDateTime LocalNow();
 
     bool VirtualFileExists(std::string_view name);
     std::optional<std::vector<uint8_t>> VirtualFileLoad(std::string_view name);
@@ -253,6 +263,10 @@ private:
     std::string caption_;
     // The title and caption as scripts set them ("sys").
     std::unique_ptr<TSystemObjectHost> windowTitle_;
+    // The clipboard, disk, machine and clock of "clip" and "misc".
+    std::unique_ptr<TUtilityObjectHost> utility_;
+    // The clock's reading when the local clock started (--local-time).
+    uint64_t localTimeBase_ = 0;
     bool keepFrames_ = false;
     std::vector<uint32_t> lastPixels_;
     std::vector<uint8_t> allBands_;

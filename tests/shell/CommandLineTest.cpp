@@ -44,6 +44,28 @@ TEST(CommandLine, RejectsBadUsage)
     }
 }
 
+TEST(CommandLine, ParametersAfterTheDoubleDashAndTheLocalClock)
+{
+    std::string error;
+    auto line = ParseCommandLine({"--local-time", "2026-09-17T21:30:05", "game", "--", "--frames", "二",
+                                  "game2"},
+                                 &error);
+    ASSERT_TRUE(line) << error;
+    EXPECT_EQ(line->GameDir, "game");
+    EXPECT_EQ(line->Parameters, (std::vector<std::string>{"--frames", "二", "game2"}))
+        << "everything after -- belongs to the game";
+    EXPECT_FALSE(line->Frames);
+    ASSERT_TRUE(line->LocalTime);
+    EXPECT_EQ(line->LocalTime->hour, 21);
+    EXPECT_EQ(ParseCommandLine({"--"}, &error)->Parameters.size(), 0u);
+
+    for (const char* bad : {"2026-02-30T00:00:00", "2026-09-17 21:30:05", "2026-09-17T24:00:00", ""}) {
+        EXPECT_FALSE(ParseCommandLine({"--local-time", bad}, &error)) << bad;
+        EXPECT_NE(error.find("--local-time"), std::string::npos);
+    }
+    EXPECT_FALSE(ParseCommandLine({"--local-time"}, &error));
+}
+
 TEST(ScriptedInput, TurnsLinesIntoEventsOfTheirFrame)
 {
     TScriptedInput input;

@@ -32,8 +32,8 @@ TCanvas PersonEyes(TPerson person, bool open);
 TCanvas WindowFrame();
 TCanvas NamePlate();
 
-// The backlog: its frame (a 1040 x 640 panel on a screen-sized picture), the voice icon (24 x 24) and a
-// face for each character's rows (56 x 56).
+// The backlog: its frame (a 1040 x 640 panel on a screen-sized picture), the voice icon (24 x 24)
+// and a face for each character's rows (56 x 56).
 TCanvas LogFrame();
 TCanvas VoiceIcon();
 TCanvas PersonFace(TPerson person);
@@ -62,5 +62,10 @@ TCanvas NewestBadge();
 TCanvas LanternPaper();
 TCanvas Fireflies(int frame, int count);
 bool WriteLanternObj(const std::filesystem::path& folder);
+
+// The notebook chapter: the moon (96 x 96, a glowing disc) and a star
+// (32 x 32), both transparent around.
+TCanvas Moon();
+TCanvas Star();
 
 } // namespace demoart

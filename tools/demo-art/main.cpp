@@ -16,7 +16,8 @@
 // slot-lit.png, slot-selected.png, button.png, button-lit.png, the labels
 // label-NAME.png, nodata.png and new.png. For the lantern chapter:
 // lantern-paper.png, lantern.obj and lantern.mtl, and the fireflies'
-// frames fireflies/NN.png.
+// frames fireflies/NN.png. For the notebook chapter: image/moon.png and
+// image/star.png.
 // Exit status 0 on success; otherwise one line on standard error naming
 // the file.
 #include "Pictures.h"
@@ -52,7 +53,8 @@ int Draw(const std::vector<std::string>& args)
     pictures.emplace_back("body.png", SmallBody());
     pictures.emplace_back("eyes-open.png", SmallEyes(true));
     pictures.emplace_back("eyes-closed.png", SmallEyes(false));
-    for (const auto& [person, name] : {std::pair{TPerson::Tsuki, "tsuki"}, std::pair{TPerson::Kaede, "kaede"}}) {
+    for (const auto& [person, name] :
+         {std::pair{TPerson::Tsuki, "tsuki"}, std::pair{TPerson::Kaede, "kaede"}}) {
         const std::string prefix = name;
         pictures.emplace_back(prefix + "-body.png", PersonBody(person));
         pictures.emplace_back(prefix + "-eyes-open.png", PersonEyes(person, true));
@@ -89,6 +91,8 @@ int Draw(const std::vector<std::string>& args)
     pictures.emplace_back("image/title.png", Title());
     pictures.emplace_back("image/garden-dusk.png", Garden(false));
     pictures.emplace_back("image/garden-night.png", Garden(true));
+    pictures.emplace_back("image/moon.png", Moon());
+    pictures.emplace_back("image/star.png", Star());
     pictures.emplace_back("lantern-paper.png", LanternPaper());
     fs::create_directories(folder / "fireflies", ec);
     constexpr int FireflyFrames = 24;
