@@ -14,6 +14,7 @@
 #include "objects/ObjectKinds.h"
 #include "objects/ObjectDataScrollBar.h"
 #include "objects/PathCommands.h"
+#include "objects/SaveDataCommands.h"
 #include "objects/ScrollBarCommands.h"
 #include "objects/SoundCommands.h"
 #include "objects/SystemKeyCommands.h"
@@ -133,6 +134,12 @@ bool RunObjectCommand(const TObjectCommandSite& site, TZanObjectDataCustom& obje
         return RunFileLogCommand(site.context, site.owner, code, tokens);
     case kinds::Dlg:
         return RunTextDialogCommand(site.context, site.owner, code, tokens);
+    case kinds::Dat:
+        return RunSaveFileCommand(site.context, site.owner, code, tokens);
+    case kinds::SDat:
+        return RunSystemDataCommand(site.context, site.owner, code, tokens);
+    case kinds::MDat:
+        return RunMemorySlotCommand(site.context, site.owner, code, tokens);
     case kinds::Tcp:
         return true;
     default:
