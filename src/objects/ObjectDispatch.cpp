@@ -22,6 +22,7 @@
 #include "objects/ObjectKinds.h"
 #include "objects/PathCommands.h"
 #include "objects/ReplaceCommands.h"
+#include "objects/SaveDataCommands.h"
 #include "objects/ScrollBarCommands.h"
 #include "objects/SoundCommands.h"
 #include "objects/SystemKeyCommands.h"
@@ -161,6 +162,12 @@ bool RunObjectCommand(const TObjectCommandSite& site, TZanObjectDataCustom& obje
         return RunMiscCommand(site, code, tokens);
     case kinds::Clip:
         return RunClipCommand(site, code, tokens);
+    case kinds::Dat:
+        return RunSaveFileCommand(site.context, site.owner, code, tokens);
+    case kinds::SDat:
+        return RunSystemDataCommand(site.context, site.owner, code, tokens);
+    case kinds::MDat:
+        return RunMemorySlotCommand(site.context, site.owner, code, tokens);
     case kinds::Tcp:
         return true;
     default:

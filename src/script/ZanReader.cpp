@@ -5,6 +5,7 @@
 #include "script/ScriptText.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace tsukimi {
 
@@ -325,43 +326,43 @@ bool TZanReader::GotoLine(int index, int column)
 bool TZanReader::GotoChangedLine(int index, int column)
 {
     lineText_ = {};
-    linePlain_ = false;
     const TLabelData* label = Label(currentLabel_);
-    const bool transformed = !(label && label->Raw == 1);
-    if (transformed && OnLabelLine && label)
-        OnLabelLine(label->Key, linesSinceLabel_);
+    if (OnLabelLine && label && label->Raw != 1) OnLabelLine(label->Key, linesSinceLabel_);
     lineIndex_ = index;
     column_ = column;
     // A plain line is the loaded line as it stands, read in place; its
     // command spans are remembered. Any change makes an owned copy.
+    lineText_ = CurrentForm(index, label, ownedLine_);
+    linePlain_ = lineText_.data() == lines_[static_cast<size_t>(index)].data();
+    return true;
+}
+
+std::string_view TZanReader::CurrentForm(int index, const TLabelData* label,
+                                         std::string& owned) const
+{
     std::string_view text = lines_[static_cast<size_t>(index)];
-    linePlain_ = true;
-    if (transformed && replaceEnabled_ && (lineTransform_ || !replacements_.empty())) {
+    if (label && label->Raw == 1) return text;
+    if (replaceEnabled_ && (lineTransform_ || !replacements_.empty())) {
         std::string changed(text);
         if (lineTransform_) changed = lineTransform_(changed);
-        ownedLine_ = ApplyReplacements(std::move(changed));
-        text = ownedLine_;
-        linePlain_ = false;
+        owned = ApplyReplacements(std::move(changed));
+        text = owned;
     }
-    if (transformed) {
-        if (text.empty() && !emptyLinePrefix_.empty()) {
-            ownedLine_ = emptyLinePrefix_;
-            text = ownedLine_;
-            linePlain_ = false;
-        }
-        if (!text.empty()) {
-            const char c = text[0];
-            if (c != '\t' && c != ' ' && c != '/' && c != '@' && c != '\\' && !textLinePrefix_.empty()) {
-                std::string joined = textLinePrefix_;
-                joined += text;
-                ownedLine_ = std::move(joined);
-                text = ownedLine_;
-                linePlain_ = false;
-            }
+    if (text.empty() && !emptyLinePrefix_.empty()) {
+        owned = emptyLinePrefix_;
+        text = owned;
+    }
+    if (!text.empty()) {
+        const char c = text[0];
+        if (c != '\t' && c != ' ' && c != '/' && c != '@' && c != '\\' &&
+            !textLinePrefix_.empty()) {
+            std::string joined = textLinePrefix_;
+            joined += text;
+            owned = std::move(joined);
+            text = owned;
         }
     }
-    lineText_ = text;
-    return true;
+    return text;
 }
 
 std::string TZanReader::ApplyReplacements(std::string text) const
@@ -486,7 +487,8 @@ std::string_view TZanReader::ScanCommand()
 void TZanReader::ClearCommandTags()
 {
     for (auto& line : spans_)
-        for (TCommandSpan& span : line) span.Tag = nullptr;
+        for (TCommandSpan& span : line)
+            span.Tag = nullptr;
     lastTag_ = nullptr;
 }
 
@@ -635,7 +637,7 @@ void TZanReader::SaveState(TMemoryStream* stream)
 bool TZanReader::LoadState(TMemoryStream* stream)
 {
     if (!stream) return false;
-    std::string fileName, labelName, textPrefix, emptyPrefix;
+    std::string fileName, labelName, textPrefix, emptyPrefix, savedLine;
     int32_t lineOffset = 0, column = 0;
     bool enabled = true;
     std::vector<TReplaceData> table;
@@ -648,7 +650,7 @@ bool TZanReader::LoadState(TMemoryStream* stream)
         enabled = stream->ReadU8() != 0;
         textPrefix = ReadShortString(*stream);
         emptyPrefix = ReadShortString(*stream);
-        ReadString(*stream); // the line is rebuilt from the script
+        savedLine = ReadString(*stream); // the line is rebuilt from the script
         const int32_t count = stream->ReadI32();
         // Each entry holds at least two string lengths and its kind.
         if (count < 0 || static_cast<uint64_t>(count) * 8 > stream->Remaining()) {
@@ -675,7 +677,39 @@ bool TZanReader::LoadState(TMemoryStream* stream)
     emptyLinePrefix_ = std::move(emptyPrefix);
     replacements_ = std::move(table);
     LoadScript(fileName_, true);
-    return JumpToLabel(labelName_, savedLineOffset_, savedColumn_);
+    const int label = FindLabel(labelName_);
+    const int offset =
+        label >= 0 ? AnchoredOffset(label, savedLineOffset_, savedLine) : savedLineOffset_;
+    if (offset != savedLineOffset_ && OnResumeMoved)
+        OnResumeMoved(labelName_, offset, savedLineOffset_);
+    return JumpToLabelIndex(label, offset, savedColumn_);
+}
+
+// A game updated after the save may have lines added or removed above the
+// saved place. When the line there no longer reads as it did, the nearest
+// line under the same label that does is taken (the later on a tie);
+// without one, or with an empty saved line, the saved offset stands.
+int TZanReader::AnchoredOffset(int labelIndex, int savedOffset, std::string_view savedLine) const
+{
+    const TLabelData& label = labels_[static_cast<size_t>(labelIndex)];
+    const int first = label.Line;
+    const size_t next = static_cast<size_t>(labelIndex) + 1;
+    const int end = next < labels_.size() ? std::max(labels_[next].Line, first + 1)
+                                          : static_cast<int>(lines_.size());
+    std::string owned;
+    auto matches = [&](int offset) {
+        const int index = first + offset;
+        return index >= first && index < end && CurrentForm(index, &label, owned) == savedLine;
+    };
+    if (savedLine.empty() || first + savedOffset < 0 ||
+        (first + savedOffset < static_cast<int>(lines_.size()) &&
+         CurrentForm(first + savedOffset, &label, owned) == savedLine))
+        return savedOffset;
+    for (int distance = 1; distance < end - first + std::abs(savedOffset) + 1; ++distance) {
+        if (matches(savedOffset + distance)) return savedOffset + distance;
+        if (matches(savedOffset - distance)) return savedOffset - distance;
+    }
+    return savedOffset;
 }
 
 } // namespace tsukimi

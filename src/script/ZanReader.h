@@ -24,7 +24,7 @@ struct TLabelData
     std::string File; // lower-cased name of the file holding it
     int32_t FileLine = 0;
     uint32_t Raw = 0; // 1 for "@@!": lines taken verbatim
-    std::string Key; // File + Name, as OnLabelLine is given it
+    std::string Key;  // File + Name, as OnLabelLine is given it
 };
 
 struct TReplaceData
@@ -56,6 +56,9 @@ public:
     // Called for every line read under an ordinary label with the label's
     // file + name and the lines since it.
     std::function<void(std::string_view labelKey, int linesSinceLabel)> OnLabelLine;
+    // Called when a loaded state resumes at another offset under its label
+    // than the one saved, because the saved line moved in the script.
+    std::function<void(std::string_view label, int offset, int savedOffset)> OnResumeMoved;
 
     TZanReader(TScriptSource* source, TScriptErrorReport report, TScriptSettings settings = {});
     // The current line views the reader's own lines.
@@ -144,6 +147,11 @@ private:
     std::string ApplyReplacements(std::string text) const;
     const TLabelData* Label(int index) const;
     bool GotoChangedLine(int index, int column);
+    // Line `index` as it reads when made current under `label` (null:
+    // none): a view of the loaded line, or of `owned` when changed.
+    std::string_view CurrentForm(int index, const TLabelData* label, std::string& owned) const;
+    // The line offset under the label to resume a save at.
+    int AnchoredOffset(int labelIndex, int savedOffset, std::string_view savedLine) const;
     std::string_view FinishCommand(std::string_view command);
     // ReadCommand past the known commands of the line.
     std::string_view ScanCommand();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 namespace tsukimi {
 
@@ -148,7 +149,7 @@ std::vector<uint8_t> TZanScript::SceneBitmap(const TRenderOptions& options)
     return bitmap.TakeBytes();
 }
 
-std::vector<uint8_t> TZanScript::ThumbnailBitmap()
+TZanScript::TThumbnailFiles TZanScript::ThumbnailBitmaps()
 {
     const int width = config_.ScreenWidth, height = config_.ScreenHeight;
     const int thumbWidth = config_.ThumbnailWidth, thumbHeight = config_.ThumbnailHeight;
@@ -161,7 +162,13 @@ std::vector<uint8_t> TZanScript::ThumbnailBitmap()
     RecordScene(scene, false, DrawGroups & block_.ThumbnailGroupMask);
     scene.Render({});
     scene.Target().Downscale(thumb);
-    return EncodeThumbnailBmp(thumb);
+    TThumbnailFiles files{EncodeThumbnailBmp(thumb), {}};
+    TARGB8888 large;
+    if (config_.ThumbnailScale == 2 && large.SetSize(thumbWidth * 2, thumbHeight * 2, ThumbnailLimits)) {
+        scene.Target().Downscale(large);
+        files.Large = EncodeThumbnailBmp(large, 24);
+    }
+    return files;
 }
 
 const uint8_t* TZanScript::BandRedraws(int& count) const
@@ -244,6 +251,10 @@ bool TZanScript::Initialize(TZanScript* partner, TZanScriptServices services)
     reader_.OnLabelLine = nullptr;
     if (services_.ReadLog)
         reader_.OnLabelLine = [this](std::string_view key, int offset) { ReadLineLogged(key, offset); };
+    reader_.OnResumeMoved = [](std::string_view label, int offset, int savedOffset) {
+        std::fprintf(stderr, "save: resumed %.*s at +%d (saved +%d)\n", static_cast<int>(label.size()),
+                     label.data(), offset, savedOffset);
+    };
     if (services_.EnsureSaveFolder && !services_.EnsureSaveFolder()) return false;
     random_.Seed(MillisecondSeed());
     LoadSceneSkipOverlay();

@@ -59,6 +59,8 @@ struct TZanScriptConfig
     // The save thumbnail's size (ThumWidth, ThumHeight).
     int ThumbnailWidth = 128;
     int ThumbnailHeight = 96;
+    // ThumbScale: 2 adds the large picture to saves.
+    int ThumbnailScale = 1;
     // What the cursor layers and the scene-skip overlay load through.
     TImageLibContext Images;
     // What the variable stores may hold (shared by the engine's two
@@ -228,8 +230,14 @@ public:
     // (a transition started or ended); asking clears it.
     bool TakeFreshFrame() override { return graphic_->TakeFresh(); }
     // The scene at the thumbnail size with the thumbnail group mask, as the
-    // 15-bit bitmap file of a save; empty without a screen.
-    std::vector<uint8_t> ThumbnailBitmap();
+    // 15-bit bitmap file of a save, and with a thumbnail scale of 2 as a
+    // 24-bit one at twice that size; empty without a screen.
+    struct TThumbnailFiles
+    {
+        std::vector<uint8_t> Small, Large;
+    };
+    TThumbnailFiles ThumbnailBitmaps();
+    std::vector<uint8_t> ThumbnailBitmap() { return ThumbnailBitmaps().Small; }
     TScriptThread& Thread() { return thread_; }
     TScriptRoutine& CurrentRoutine()
     {
@@ -283,6 +291,14 @@ public:
     bool SaveFileReadable(std::string_view file);
     bool DeleteSaveFile(std::string_view file) override;
     bool CopySaveFile(std::string_view from, std::string_view to);
+    bool SwapSaveFiles(std::string_view first, std::string_view second) override;
+    // The header of a save file (no thumbnail, no body); nothing when the
+    // file cannot be read as a save of this game.
+    std::optional<TZanSaveData> ReadSaveHeader(std::string_view file);
+    // Writes a save again, scrambled and compressed, with description texts
+    // 0.. from `texts` (the others, the date, thumbnail and body as they
+    // were). False, the file as it was, when it cannot be read or written.
+    bool RewriteSaveDescriptions(std::string_view file, std::span<const std::string> texts);
     // Only the thread without a partner (the game thread) keeps the system
     // data; for the other these do nothing.
     bool SaveSystemData(std::string_view file);

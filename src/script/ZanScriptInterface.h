@@ -129,6 +129,16 @@ public:
     virtual bool LoadGame(std::string_view file) = 0;
     virtual bool SaveFileExists(std::string_view file) = 0;
     virtual bool DeleteSaveFile(std::string_view file) = 0;
+    // Exchanges two save files of "SaveData\" in one step; a missing one
+    // is an empty slot, so the other moves. False when anything fails: both
+    // files are then exactly as they were. Swapping a file with itself does
+    // nothing and succeeds.
+    virtual bool SwapSaveFiles(std::string_view first, std::string_view second)
+    {
+        (void)first;
+        (void)second;
+        return false;
+    }
     virtual void SetAfterLoadLabel(std::string_view label) = 0;
 
     // The request raised by the last step, cleared by taking it.

@@ -51,6 +51,7 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
     config.Images = images;
     config.ThumbnailWidth = settings.Game.ThumWidth;
     config.ThumbnailHeight = settings.Game.ThumHeight;
+    config.ThumbnailScale = settings.Game.ThumbScale;
     // One budget for the variables of both interpreters.
     auto* partner = dynamic_cast<TZanScript*>(parent);
     config.MemoryBudget = partner ? partner->MemoryBudget()

@@ -187,7 +187,7 @@ TEST(CommandCatalog, EveryBuiltKindTakesExactlyItsCatalogEntry)
     // The kinds the object dispatch has handlers for are all found built.
     for (const std::string_view kind :
          {"sys", "snd", "dsnd", "img", "msg", "btn", "bar", "eff", "scsr", "csr", "cam", "path",
-          "simg", "sbtn", "dlg", "slog", "flog", "skey"})
+          "simg", "sbtn", "dlg", "slog", "flog", "skey", "dat", "sdat", "mdat"})
         EXPECT_TRUE(built.count(kind)) << kind;
 }
 
