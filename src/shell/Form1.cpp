@@ -9,6 +9,7 @@
 #include "shell/DisplayLog.h"
 #include "shell/SystemConfig.h"
 #include "shell/EngineTexts.h"
+#include "shell/LooseScriptNotice.h"
 #include "shell/ScriptErrorLine.h"
 #include "shell/PlayerFolder.h"
 #include "shell/TaskTray.h"
@@ -55,6 +56,7 @@ TForm1::TForm1(platform::Platform& platform, TZanSystemParts parts)
     OnScriptError = [](const TSourcePlace& place, std::string_view message) {
         std::fputs(ScriptErrorLine(place, message).c_str(), stderr);
     };
+    gameData_->SetLooseScriptNotice(LooseScriptNoticeToStderr(*platform.files));
     InstallDefaultHooks();
     lastTrayPoll_ = platform_.clock->Now();
 }

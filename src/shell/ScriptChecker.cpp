@@ -11,6 +11,7 @@
 #include "script/ScriptText.h"
 #include "script/ZanPath.h"
 #include "script/ZanScript.h"
+#include "shell/LooseScriptNotice.h"
 #include "shell/NearMiss.h"
 #include "shell/SettingsText.h"
 #include "shell/SystemConfig.h"
@@ -425,6 +426,7 @@ int CheckGame(const std::string& gameDir)
     const std::string root = std::filesystem::canonical(gameDir, ec).string();
     const auto files = platform::CreateNativeFileSystem(root);
     TGameData data(*files);
+    data.SetLooseScriptNotice(LooseScriptNoticeToStderr(*files));
     if (data.OpenPacks("GameData\\") == 0) {
         const std::string& why = data.LastError();
         if (why.find("no pack found") != std::string::npos || why.empty())

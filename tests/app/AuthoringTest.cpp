@@ -34,8 +34,10 @@ TRun RunProgram(const std::string& program, const std::vector<std::string>& args
 {
     TempDir scratch;
     std::string command = "'" + BuiltProgram(program) + "'";
-    for (const std::string& arg : args) command += " '" + arg + "'";
-    command += " >'" + (scratch.Path() / "out").string() + "' 2>'" + (scratch.Path() / "err").string() + "'";
+    for (const std::string& arg : args)
+        command += " '" + arg + "'";
+    command += " >'" + (scratch.Path() / "out").string() + "' 2>'" +
+               (scratch.Path() / "err").string() + "'";
     TRun run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -47,10 +49,12 @@ TRun RunProgram(const std::string& program, const std::vector<std::string>& args
 // A game folder whose pack is built by tsukimi-pack from UTF-8 sources.
 void MakeGame(const TempDir& game, const std::string& startUp, bool withDefinition = true)
 {
-    if (withDefinition) game.Write("src/System/etc/Game.dat", "GameTitle=Test\nScreenWidth=64\nScreenHeight=48\n");
+    if (withDefinition)
+        game.Write("src/System/etc/Game.dat", "GameTitle=Test\nScreenWidth=64\nScreenHeight=48\n");
     game.Write("src/StartUp.s", startUp);
-    const TRun packed = RunProgram("tsukimi-pack", {"create", (game.Path() / "GameData/data0.pack").string(),
-                                             (game.Path() / "src").string()});
+    const TRun packed =
+        RunProgram("tsukimi-pack", {"create", (game.Path() / "GameData/data0.pack").string(),
+                                    (game.Path() / "src").string()});
     ASSERT_EQ(packed.status, 0) << packed.err;
 }
 
@@ -104,8 +108,46 @@ TEST(Authoring, BootFailuresAddOneEnglishLineNamingWhatIsMissingAndWhere)
         const TRun run = RunProgram("tsukimi", {"--headless", "--frames", "3", game.Str()});
         EXPECT_EQ(run.status, 1);
         std::string expected = c.expected;
-        expected.replace(expected.find("GAME"), 4, std::filesystem::canonical(game.Path()).string());
+        expected.replace(expected.find("GAME"), 4,
+                         std::filesystem::canonical(game.Path()).string());
         EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
+    }
+}
+
+TEST(Authoring, ALooseScriptFileIsNamedOnceByTheEngineAndTheChecker)
+{
+    // A loose StartUp.s hides the packed one; a loose more.s, which no pack
+    // holds, is called on every frame and never read.
+    TempDir hidden, unpacked;
+    MakeGame(hidden, "@@reset\n\\go,@@top\n@@top\n\\clk\n");
+    hidden.Write("StartUp.s", "@@top\n");
+    MakeGame(unpacked, "@@reset\n\\go,@@top\n@@top\n\\sub,@@a,\"more.s\"\n\\wait,10\n\\go,@@top\n");
+    unpacked.Write("more.s", "@@a\n\\ret\n");
+    const auto line = [](const TempDir& game, const std::string& name, const std::string& what) {
+        return "tsukimi: " + name + ": the loose file " +
+               std::filesystem::canonical(game.Path()).string() + "/" + name + what;
+    };
+    const struct
+    {
+        const TempDir& game;
+        std::string mode;
+        std::string expected;
+    } cases[] = {
+        {hidden, "--headless",
+         line(hidden, "StartUp.s", " hides the script of that name in the packs")},
+        {hidden, "--check",
+         line(hidden, "StartUp.s", " hides the script of that name in the packs")},
+        {unpacked, "--headless", line(unpacked, "more.s", " is not read")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode + " " + c.expected);
+        std::vector<std::string> args = {c.mode, c.game.Str()};
+        if (c.mode == "--headless") args.insert(args.begin() + 1, {"--frames", "30"});
+        const TRun run = RunProgram("tsukimi", args);
+        const size_t first = run.err.find(c.expected);
+        EXPECT_NE(first, std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find(c.expected, first + 1), std::string::npos) << "once per name:\n"
+                                                                          << run.err;
     }
 }
 
@@ -121,7 +163,9 @@ TEST(Authoring, CheckExitsZeroWhenCleanOneWithFindingsTwoForBadUsage)
         std::string out;
     } cases[] = {
         {{"--check", clean.Str()}, 0, ""},
-        {{"--check", faulty.Str()}, 1, "startup.s:4: unknown command `\\clkk`; did you mean `\\clk`?\n"},
+        {{"--check", faulty.Str()},
+         1,
+         "startup.s:4: unknown command `\\clkk`; did you mean `\\clk`?\n"},
         {{"--check", empty.Str()}, 2, ""},
         {{"--check", "--frames"}, 2, ""},
     };
@@ -130,7 +174,8 @@ TEST(Authoring, CheckExitsZeroWhenCleanOneWithFindingsTwoForBadUsage)
         EXPECT_EQ(run.status, c.status) << c.args.back() << ": " << run.err;
         EXPECT_EQ(run.out, c.out);
     }
-    EXPECT_FALSE(std::filesystem::exists(clean.Path() / "SaveData")) << "the checker changes nothing";
+    EXPECT_FALSE(std::filesystem::exists(clean.Path() / "SaveData"))
+        << "the checker changes nothing";
 }
 
 } // namespace
