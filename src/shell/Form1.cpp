@@ -53,8 +53,9 @@ TForm1::TForm1(platform::Platform& platform, TZanSystemParts parts)
       gameData_(std::make_unique<TGameData>(*platform.files))
 {
     HaltProcess = [](int status) { std::exit(status); };
-    OnScriptError = [](const TSourcePlace& place, std::string_view message) {
-        std::fputs(ScriptErrorLine(place, message).c_str(), stderr);
+    errorStyle_ = {platform.files.get(), WantsEnglishGlosses()};
+    OnScriptError = [this](const TSourcePlace& place, std::string_view message) {
+        std::fputs(ScriptErrorLine(place, message, errorStyle_).c_str(), stderr);
     };
     gameData_->SetLooseScriptNotice(LooseScriptNoticeToStderr(*platform.files));
     InstallDefaultHooks();

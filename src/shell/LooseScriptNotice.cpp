@@ -1,10 +1,8 @@
 #include "shell/LooseScriptNotice.h"
 
-#include "platform/TextCodec.h"
+#include "shell/AuthorFileName.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 
 namespace tsukimi {
@@ -22,13 +20,9 @@ TGameData::LooseScriptNotice LooseScriptNoticeToStderr(platform::FileSystem& fil
 {
     return [&files](const std::string& name, bool packed) {
         const std::optional<std::string> path = files.Resolve(name);
-        if (!path) return;
         // Named as the file on disk is, which is how the author wrote it.
-        std::string spelled =
-            std::filesystem::path(*path).lexically_relative(files.RootPath()).generic_string();
-        if (spelled.empty() || spelled.rfind("..", 0) == 0) spelled = platform::SjisToUtf8(name);
-        std::replace(spelled.begin(), spelled.end(), '/', '\\');
-        std::fputs(LooseScriptLine(spelled, *path, packed).c_str(), stderr);
+        const std::optional<std::string> spelled = SpelledOnDisk(files, {}, name);
+        if (path && spelled) std::fputs(LooseScriptLine(*spelled, *path, packed).c_str(), stderr);
     };
 }
 

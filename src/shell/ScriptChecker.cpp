@@ -7,12 +7,15 @@
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
 #include "script/CommandCodes.h"
+#include "script/MessageGlosses.h"
 #include "script/ScriptSource.h"
 #include "script/ScriptText.h"
 #include "script/ZanPath.h"
 #include "script/ZanScript.h"
+#include "shell/AuthorFileName.h"
 #include "shell/LooseScriptNotice.h"
 #include "shell/NearMiss.h"
+#include "shell/ScriptErrorLine.h"
 #include "shell/SettingsText.h"
 #include "shell/SystemConfig.h"
 #include "shell/SystemData.h"
@@ -129,8 +132,17 @@ void TScriptChecker::Add(const TSourcePlace& place, std::string problem)
     findings_.push_back({place.File, place.Line, std::move(problem)});
 }
 
+void TScriptChecker::NoteSpelling(const std::string& name)
+{
+    const std::string key = LowerText(name);
+    if (name != key) spellings_.emplace(key, name);
+}
+
 std::vector<TCheckFinding> TScriptChecker::CheckAll(const std::vector<std::string>& scriptNames)
 {
+    // The names the engine starts scripts by.
+    NoteSpelling("StartUp.s");
+    NoteSpelling("SysStartUp.s");
     std::set<std::string> encodingChecked;
     for (const std::string& name : scriptNames) {
         CheckEncoding(name);
@@ -147,9 +159,14 @@ std::vector<TCheckFinding> TScriptChecker::CheckAll(const std::vector<std::strin
     for (TLoaded* loaded : order) {
         if (loaded->Found) CheckLines(*loaded);
     }
+    for (TCheckFinding& finding : findings_)
+        if (const auto spelled = spellings_.find(LowerText(finding.File));
+            spelled != spellings_.end())
+            finding.File = spelled->second;
     std::sort(findings_.begin(), findings_.end(),
               [](const TCheckFinding& a, const TCheckFinding& b) {
-                  return std::tie(a.File, a.Line, a.Problem) < std::tie(b.File, b.Line, b.Problem);
+                  return std::make_tuple(LowerText(a.File), a.Line, std::cref(a.Problem)) <
+                         std::make_tuple(LowerText(b.File), b.Line, std::cref(b.Problem));
               });
     findings_.erase(std::unique(findings_.begin(), findings_.end(),
                                 [](const TCheckFinding& a, const TCheckFinding& b) {
@@ -182,8 +199,10 @@ TScriptChecker::TLoaded* TScriptChecker::Load(const std::string& name)
     const auto& lines = raw->Reader->Lines();
     std::string lastFile;
     for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-        const std::string file = LowerText(raw->Reader->PlaceOf(i).File);
+        const std::string named = raw->Reader->PlaceOf(i).File;
+        const std::string file = LowerText(named);
         if (file == lastFile) continue;
+        NoteSpelling(named);
         lastFile = file;
         auto& holders = holders_[file];
         if (std::find(holders.begin(), holders.end(), raw) == holders.end()) holders.push_back(raw);
@@ -391,6 +410,7 @@ void TScriptChecker::CheckJump(TLoaded& loaded, const TSourcePlace& place, std::
         return;
     }
     const std::string resolved = ResolveScript(loaded.Name, *fileName);
+    if (!resolved.empty()) NoteSpelling(resolved);
     TLoaded* other = resolved.empty() ? nullptr : Load(resolved);
     if (!other || !other->Found) {
         Add(place, head + ": no pack holds the script `" + Utf8(*fileName) + "`");
@@ -481,9 +501,14 @@ int CheckGame(const std::string& gameDir)
                                     std::string("no label `") + label + "`, where the engine " +
                                         (label[2] == 't' ? "starts the game" : "resets it")});
     }
-    for (const TCheckFinding& finding : findings)
-        std::printf("%s:%d: %s\n", Utf8(finding.File).c_str(), finding.Line,
-                    finding.Problem.c_str());
+    const bool glosses = WantsEnglishGlosses();
+    for (const TCheckFinding& finding : findings) {
+        // A message of the engine's reader is in Japanese, with its gloss.
+        const std::string_view gloss = glosses ? EnglishGloss(finding.Problem) : std::string_view();
+        std::printf("%s:%d: %s%s%s%s\n", AuthorFileName(*files, finding.File).c_str(), finding.Line,
+                    finding.Problem.c_str(), gloss.empty() ? "" : " (", std::string(gloss).c_str(),
+                    gloss.empty() ? "" : ")");
+    }
     return problems || !findings.empty() ? 1 : 0;
 }
 

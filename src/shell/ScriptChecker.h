@@ -69,6 +69,9 @@ private:
     bool SelfLabelExists(const std::string& originFile, std::string_view label) const;
     std::string ResolveScript(const std::string& from, std::string_view name) const;
     void Add(const TSourcePlace& place, std::string problem);
+    // Packs hold names lower-cased; findings name a file as a script (or
+    // the engine) spells it when one does.
+    void NoteSpelling(const std::string& name);
 
     TGameData& data_;
     std::unique_ptr<TScriptSource> source_;
@@ -79,6 +82,7 @@ private:
     std::map<std::string, std::vector<TLoaded*>> holders_;
     std::set<std::pair<std::string, int>> checkedLines_;
     std::vector<TCheckFinding> findings_;
+    std::map<std::string, std::string> spellings_; // by lower-cased name
 };
 
 // `tsukimi --check GAME_DIR`: prints "FILE:LINE: PROBLEM" lines in UTF-8 and

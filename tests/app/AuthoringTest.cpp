@@ -1,6 +1,7 @@
 // What the engine tells an author: script errors with their line on
 // standard error, --strict, English lines for boot failures, and the script
 // checker's exit statuses.
+#include "platform/TextCodec.h"
 #include "support/EngineProcess.h"
 #include "support/TempDir.h"
 
@@ -29,11 +30,13 @@ struct TRun
     std::string out, err;
 };
 
-// Runs a built program with its standard output and error captured.
-TRun RunProgram(const std::string& program, const std::vector<std::string>& args)
+// Runs a built program with its standard output and error captured, in the
+// environment given ("NAME=VALUE ...").
+TRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                const std::string& environment = "LC_ALL=C")
 {
     TempDir scratch;
-    std::string command = "'" + BuiltProgram(program) + "'";
+    std::string command = "env " + environment + " '" + BuiltProgram(program) + "'";
     for (const std::string& arg : args)
         command += " '" + arg + "'";
     command += " >'" + (scratch.Path() / "out").string() + "' 2>'" +
@@ -151,6 +154,41 @@ TEST(Authoring, ALooseScriptFileIsNamedOnceByTheEngineAndTheChecker)
     }
 }
 
+TEST(Authoring, EngineAndCheckerNameAFileAsTheDataFolderSpellsItAndGlossTheEnginesJapanese)
+{
+    // The script names "scene/Chapter.s" otherwise than the author wrote it;
+    // the pack holds it lower-cased.
+    TempDir game;
+    game.Write("data/System/etc/Game.dat", "GameTitle=Test\nScreenWidth=64\nScreenHeight=48\n");
+    game.Write("data/StartUp.s",
+               "@@reset\n\\go,@@top\n@@top\n\\sub,@@a,\"SCENE\\chapter.s\"\n\\clk\n");
+    game.Write("data/scene/Chapter.s", "@@a\n\\clkk\n\\ret\n");
+    const std::string pack = (game.Path() / "GameData/data0.pack").string();
+    ASSERT_EQ(RunProgram("tsukimi-pack", {"create", pack, (game.Path() / "data").string()}).status,
+              0);
+    const std::string place = "scene\\Chapter.s:2: ";
+    const std::string error = place + "未定義の命令：\\clkk";
+    const std::vector<std::string> play = {"--headless", "--frames", "5", game.Str()};
+
+    const TRun english = RunProgram("tsukimi", play, "LC_ALL= LC_MESSAGES= LANG=en_GB.UTF-8");
+    EXPECT_NE(english.err.find(error + " (unknown command)\n"), std::string::npos) << english.err;
+    const TRun japanese = RunProgram("tsukimi", play, "LC_ALL= LC_MESSAGES= LANG=ja_JP.UTF-8");
+    EXPECT_NE(japanese.err.find(error + "\n"), std::string::npos) << japanese.err;
+    // The log and the overlay keep the engine's own text.
+    const std::string log = ReadFile(game.Path() / "ERRORLOG.txt");
+    EXPECT_NE(log.find(platform::Utf8ToSjis("未定義の命令：\\clkk")), std::string::npos);
+    EXPECT_EQ(log.find("unknown command"), std::string::npos);
+
+    const TRun checked = RunProgram("tsukimi", {"--check", game.Str()});
+    EXPECT_EQ(checked.out, place + "unknown command `\\clkk`; did you mean `\\clk`?\n");
+
+    // Without the data folder: as the script names the file, in both.
+    std::filesystem::rename(game.Path() / "data", game.Path() / "source");
+    EXPECT_NE(RunProgram("tsukimi", play).err.find("SCENE\\chapter.s:2: "), std::string::npos);
+    EXPECT_EQ(RunProgram("tsukimi", {"--check", game.Str()}).out.rfind("SCENE\\chapter.s:2: ", 0),
+              0u);
+}
+
 TEST(Authoring, CheckExitsZeroWhenCleanOneWithFindingsTwoForBadUsage)
 {
     TempDir clean, faulty, empty;
@@ -165,7 +203,7 @@ TEST(Authoring, CheckExitsZeroWhenCleanOneWithFindingsTwoForBadUsage)
         {{"--check", clean.Str()}, 0, ""},
         {{"--check", faulty.Str()},
          1,
-         "startup.s:4: unknown command `\\clkk`; did you mean `\\clk`?\n"},
+         "StartUp.s:4: unknown command `\\clkk`; did you mean `\\clk`?\n"},
         {{"--check", empty.Str()}, 2, ""},
         {{"--check", "--frames"}, 2, ""},
     };

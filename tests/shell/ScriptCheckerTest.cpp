@@ -80,17 +80,18 @@ TEST(ScriptChecker, FindsOneFaultOfEachKindAtItsLine)
         int line;
         std::string problem;
     } expected[] = {
+        // a file as the engine names it when it starts it
         {"macros.s", 3, "not Shift-JIS (CP932) text: byte 0x85 at byte 9"},
         {"scene\\utf8.s", 1, "the file is UTF-8 text packed as it is"},
-        {"startup.s", 4, "unknown command `\\clkk`; did you mean `\\clk`?"},
-        {"startup.s", 5, "unknown object kind `imgg` in `\\gvar`; did you mean `img`?"},
-        {"startup.s", 8, "`\\l`: no pack holds `image\\none.png`"},
-        {"startup.s", 10, "`\\sub`: no label `@@other` in `scene\\a.s`"},
-        {"startup.s", 11, "`\\jmp`: no label `@@lost` in this script"},
-        {"startup.s", 12, "`\\go`: no pack holds the script `scene\\gone.s`"},
-        {"startup.s", 14, "ファイルが見つかりません：「missing.s」"},
-        {"startup.s", 16, "`@oops` is no command"},
-        {"startup.s", 18, "`\\clk`: no label `@@nowhere` in this script"},
+        {"StartUp.s", 4, "unknown command `\\clkk`; did you mean `\\clk`?"},
+        {"StartUp.s", 5, "unknown object kind `imgg` in `\\gvar`; did you mean `img`?"},
+        {"StartUp.s", 8, "`\\l`: no pack holds `image\\none.png`"},
+        {"StartUp.s", 10, "`\\sub`: no label `@@other` in `scene\\a.s`"},
+        {"StartUp.s", 11, "`\\jmp`: no label `@@lost` in this script"},
+        {"StartUp.s", 12, "`\\go`: no pack holds the script `scene\\gone.s`"},
+        {"StartUp.s", 14, "ファイルが見つかりません：「missing.s」"},
+        {"StartUp.s", 16, "`@oops` is no command"},
+        {"StartUp.s", 18, "`\\clk`: no label `@@nowhere` in this script"},
     };
     std::string all;
     for (const TCheckFinding& f : findings)
