@@ -1,8 +1,13 @@
 #pragma once
 // The demo game's pictures, each drawn from simple shapes.
-#include "Canvas.h"
+#include "../common/Canvas.h"
 
 namespace demoart {
+
+using tsukimi::tools::Mix;
+using tsukimi::tools::TCanvas;
+using tsukimi::tools::TDice;
+using tsukimi::tools::WithAlpha;
 
 // The click-wait cursor, 16 x 16.
 TCanvas Cursor();
