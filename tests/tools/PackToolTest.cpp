@@ -190,8 +190,15 @@ TEST_F(PackTool, InitWritesAGameThatPacksAndRunsStrictly)
 {
     const fs::path game = root_ / "first";
     ASSERT_EQ(Run("init " + Quote(game)), 0) << err_;
-    for (const char* file : {"README.md", "data/StartUp.s", "data/System/etc/Game.dat", "data/image/background.png"})
+    for (const char* file :
+         {"README.md", "data/StartUp.s", "data/System/etc/Game.dat", "data/image/background.png",
+          "data/image/character.png", "data/sound/chime.ogg"})
         EXPECT_TRUE(fs::exists(game / file)) << file;
+    // The screen size of today's games, which docs/first-game.md lays out for.
+    const std::string definition = ReadText(game / "data/System/etc/Game.dat");
+    EXPECT_NE(definition.find("ScreenWidth=1280\n"), std::string::npos) << definition;
+    EXPECT_NE(definition.find("ScreenHeight=720\n"), std::string::npos) << definition;
+    EXPECT_EQ(ReadText(game / "data/sound/chime.ogg").substr(0, 4), "OggS");
     EXPECT_NE(ReadText(game / "README.md").find("tsukimi-pack create GameData/data0.pack data"), std::string::npos);
     ASSERT_EQ(Run("create " + Quote(game / "GameData" / "data0.pack") + " " + Quote(game / "data")), 0) << err_;
     const fs::path engine = tool_.parent_path() / "tsukimi";

@@ -42,7 +42,6 @@ using namespace tsukimi::tools;
 
 namespace {
 
-
 const char* const Usage =
     "usage: tsukimi-pack create OUT.pack DIR [--format 1|2|3] [--compress none|auto|all]\n"
     "                           [--scramble 0|1|2|3] [--hash] [--raw]\n"
@@ -55,12 +54,12 @@ const char* const Usage =
     "  create   packs every file below DIR; text files (.s .txt .dat .ini .csv) written\n"
     "           in UTF-8 are converted to Shift-JIS with CR LF (--raw: packed as they are)\n"
     "  init     writes the smallest complete game into DIR: data/StartUp.s,\n"
-    "           data/System/etc/Game.dat, a background picture and a README\n"
+    "           data/System/etc/Game.dat (1280 x 720), a background picture, a\n"
+    "           character, a short sound and a README\n"
     "  list     the entry names, one a line\n"
     "  extract  the entries as files below DIR\n"
     "  compress, expand\n"
     "           one file to and from the block-compressed container\n";
-
 
 struct CreateArguments
 {
