@@ -10,6 +10,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev libpixman-1-dev
     libc-bin xvfb xdotool libx11-dev openbox
     libvorbis-dev libsamplerate0-dev libharfbuzz-dev fonts-ipafont-mincho libimgui-dev
+    help2man
 )
 
 missing=()
