@@ -6,7 +6,7 @@
 // Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true.
 #include "graphics/ARGB8888CellDraw.h"
 #include "graphics/FontTable.h"
-#include "platform/Fonts.h"
+#include "platform/fonts/Fonts.h"
 #include "scene/ButtonLib.h"
 
 #include <benchmark/benchmark.h>

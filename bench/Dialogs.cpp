@@ -2,7 +2,7 @@
 // ImGui context, window) and one frame of the text input dialog, under the
 // software renderer. The video driver comes from the environment (default
 // dummy).
-#include "platform/SdlModalUI.h"
+#include "platform/dialogs/SdlModalUI.h"
 #include "shell/TextInputDlg.h"
 
 #include <benchmark/benchmark.h>

@@ -9,7 +9,7 @@
 #include "FrameScene.h"
 #include "graphics/FontTable.h"
 #include "graphics/PixelKernels.h"
-#include "platform/Fonts.h"
+#include "platform/fonts/Fonts.h"
 #include "scene/MessageLib.h"
 
 #include <benchmark/benchmark.h>

@@ -15,8 +15,8 @@
 // Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true.
 #include "graphics/ARGB8888.h"
 #include "graphics/FontTable.h"
-#include "platform/Fonts.h"
-#include "platform/TextCodec.h"
+#include "platform/fonts/Fonts.h"
+#include "platform/system/TextCodec.h"
 #include "scene/MessageLib.h"
 
 #include <benchmark/benchmark.h>

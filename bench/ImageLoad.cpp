@@ -8,7 +8,7 @@
 #include "graphics/ARGB8888Manager.h"
 #include "graphics/JpegCodec.h"
 #include "graphics/PngWriter.h"
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>

@@ -3,11 +3,11 @@
 // and 16 looping streams through the player (and 16 with the equaliser on);
 // and the latency from a play command to its first sample taken by the
 // device, in virtual time and under SDL's "dummy" driver.
-#include "data/GameData.h"
-#include "platform/Audio.h"
-#include "platform/FileSystem.h"
-#include "sound/OggEncoder.h"
 #include "sound/Sound.h"
+#include "data/GameData.h"
+#include "platform/audio/Audio.h"
+#include "platform/files/FileSystem.h"
+#include "sound/OggEncoder.h"
 
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>

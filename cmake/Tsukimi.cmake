@@ -1,9 +1,10 @@
 # tsukimi_library(NAME DEPS...)
 # One static library per subsystem folder of src/. Sources are every .cpp in
-# the folder; a library links only the libraries it may use, so the
-# direction of dependencies is visible here and enforced by the linker.
+# the folder and its subfolders (the platform's device folders); a library
+# links only the libraries it may use, so the direction of dependencies is
+# visible here and enforced by the linker.
 function(tsukimi_library name)
-    file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+    file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
     if(NOT _sources)
         set(_sources ${PROJECT_SOURCE_DIR}/cmake/Empty.cpp)
     endif()
@@ -13,9 +14,10 @@ function(tsukimi_library name)
     target_link_libraries(tsukimi_${name} PUBLIC ${ARGN})
 endfunction()
 
-# tsukimi_test_suite(NAME LIBS...): tests/NAME/*.cpp as one gtest program.
+# tsukimi_test_suite(NAME LIBS...): tests/NAME/*.cpp and its subfolders' as
+# one gtest program.
 function(tsukimi_test_suite name)
-    file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+    file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
     if(NOT _sources)
         return()
     endif()

@@ -4,7 +4,7 @@
 #include "graphics/ARGB8888.h"
 #include "graphics/BitmapFontFile.h"
 #include "graphics/FontTable.h"
-#include "platform/Fonts.h"
+#include "platform/fonts/Fonts.h"
 
 #include <cstddef>
 #include <cstdint>

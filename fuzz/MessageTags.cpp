@@ -4,7 +4,7 @@
 // and a save of the window taken mid-way must load back to the same
 // surface.
 #include "graphics/FontTable.h"
-#include "platform/Fonts.h"
+#include "platform/fonts/Fonts.h"
 #include "scene/MessageLib.h"
 
 #include <cstddef>

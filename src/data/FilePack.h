@@ -7,7 +7,7 @@
 #include "data/HashTable.h"
 #include "data/MTRandom.h"
 #include "data/MemoryStream.h"
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 
 #include <array>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "data/Cache.h"
 #include "data/HashFilePack.h"
 #include "data/MemoryStream.h"
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 
 #include <array>
 #include <cstdint>

@@ -6,7 +6,7 @@
 // are byte runs in one payload buffer.
 #include "data/MemoryStream.h"
 #include "data/StringCache.h"
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // A random-access file held in memory: packs built in memory, tests and fuzzing
 // open through it exactly as through a file on disk.
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "graphics/ImageErrors.h"
 
-#include "platform/Dialogs.h"
-#include "platform/TextCodec.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/system/TextCodec.h"
 
 #include <cstdio>
 

@@ -5,7 +5,7 @@
 // coverage mask and stores it in the next slot of a round-robin index.
 // Glyphs of 200 pixels or more in either dimension are purged again at the
 // next lookup made while the round-robin index is a multiple of 8.
-#include "platform/Fonts.h"
+#include "platform/fonts/Fonts.h"
 
 #include <array>
 #include <cstdint>

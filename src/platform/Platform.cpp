@@ -1,11 +1,11 @@
 #include "platform/Platform.h"
 
-#include "platform/PlayerFileSystem.h"
+#include "platform/files/PlayerFileSystem.h"
 
-#include "platform/SdlDialogs.h"
-#include "platform/SdlModalUI.h"
-#include "platform/SdlPresenter.h"
-#include "platform/SdlWindow.h"
+#include "platform/dialogs/SdlDialogs.h"
+#include "platform/dialogs/SdlModalUI.h"
+#include "platform/display/SdlPresenter.h"
+#include "platform/window/SdlWindow.h"
 
 namespace tsukimi::platform {
 

@@ -1,16 +1,16 @@
 #pragma once
 // Everything the engine takes from the operating system, handed over once at
 // start. Real parts sit over SDL2 and POSIX; headless parts are deterministic.
-#include "platform/Audio.h"
-#include "platform/Clipboard.h"
-#include "platform/Clock.h"
-#include "platform/Dialogs.h"
-#include "platform/FileSystem.h"
-#include "platform/Fonts.h"
-#include "platform/ModalDialog.h"
-#include "platform/OverlayText.h"
-#include "platform/Presenter.h"
-#include "platform/Window.h"
+#include "platform/audio/Audio.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/ModalDialog.h"
+#include "platform/display/Presenter.h"
+#include "platform/files/FileSystem.h"
+#include "platform/fonts/Fonts.h"
+#include "platform/fonts/OverlayText.h"
+#include "platform/process/Clock.h"
+#include "platform/window/Clipboard.h"
+#include "platform/window/Window.h"
 
 #include <memory>
 #include <string>

@@ -314,6 +314,10 @@ protected:
     TImagePoint MousePoint() const { return mousePosition_ ? mousePosition_() : lastMouse_; }
 
 private:
+    // The first `capacity` bytes of a text (names and user strings have
+    // fixed fields in a save).
+    static std::string ClampText(std::string_view text, size_t capacity);
+
     // One eased value: current, start and target.
     struct TEased
     {

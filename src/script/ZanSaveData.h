@@ -20,7 +20,7 @@
 // by the interpreter; here it is opaque bytes.
 #include "data/MemoryStream.h"
 #include "graphics/ARGB8888.h"
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 
 #include <array>
 #include <cstddef>

@@ -1,8 +1,8 @@
 #pragma once
 // What the engine system asks of an interpreter (the game thread and the
 // system thread), and what an interpreter may ask of the engine system.
-#include "platform/Geometry.h"
-#include "platform/OverlayText.h"
+#include "platform/fonts/OverlayText.h"
+#include "platform/system/Geometry.h"
 #include "script/ScriptSettings.h"
 
 #include <cstdint>

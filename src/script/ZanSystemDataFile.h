@@ -9,7 +9,7 @@
 //   - section 3: size (32-bit) + the read-text log.
 // The three payloads are opaque bytes here; their formats belong to the
 // variable store and the two label logs.
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // author spelled it in the game's source folder "data/" (the pack's root that
 // `tsukimi-pack init` lays out and `create` packs) when that folder holds it,
 // else as the script (or the engine) names it.
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 
 #include <optional>
 #include <string>

@@ -5,8 +5,8 @@
 //           [--save-at N:FILE] [--record-input FILE] [--audio-dump FILE]
 //           [--strict] [GAME_DIR]
 //   tsukimi --check [GAME_DIR]
-#include "platform/Events.h"
-#include "platform/ModalDialog.h"
+#include "platform/dialogs/ModalDialog.h"
+#include "platform/window/Events.h"
 #include "shell/FrameRecorder.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "shell/DirectXPack.h"
 
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 #include "shell/MessageTable.h"
 #include "shell/SystemData.h"
 #include "shell/SystemDialogs.h"

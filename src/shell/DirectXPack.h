@@ -3,8 +3,8 @@
 // screen settings (window or full screen, and which kind of full screen),
 // keeps the rectangle of the client area the game image is shown in, and
 // maps points between window and game coordinates.
-#include "platform/Geometry.h"
-#include "platform/Presenter.h"
+#include "platform/display/Presenter.h"
+#include "platform/system/Geometry.h"
 #include "shell/Input.h"
 
 #include <functional>

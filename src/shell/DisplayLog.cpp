@@ -1,7 +1,7 @@
 #include "shell/DisplayLog.h"
 
-#include "platform/FileSystem.h"
-#include "platform/TextCodec.h"
+#include "platform/files/FileSystem.h"
+#include "platform/system/TextCodec.h"
 
 #include <cstdio>
 

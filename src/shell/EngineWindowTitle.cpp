@@ -1,6 +1,6 @@
 #include "shell/EngineWindowTitle.h"
 
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 #include "shell/SystemData.h"
 
 namespace tsukimi {

@@ -1,6 +1,6 @@
 #include "shell/FramePacing.h"
 
-#include "platform/Clock.h"
+#include "platform/process/Clock.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // numbered like the scripted input: frame N is the N-th pass of the message
 // loop since the engine booted (0-based); a pass that presented nothing has
 // no record, one that presented several times records the last.
-#include "platform/Presenter.h"
+#include "platform/display/Presenter.h"
 
 #include <cstdint>
 #include <memory>

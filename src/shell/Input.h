@@ -9,9 +9,9 @@
 // Key indices 0..271: virtual keys 0..255 (1, 2, 4 the left, right and
 // middle mouse buttons; 240 and 241 the wheel moved up and down this frame),
 // controller buttons 256..270. Input codes are those of ScriptInput.h.
-#include "platform/Clock.h"
-#include "platform/Events.h"
-#include "platform/Window.h"
+#include "platform/process/Clock.h"
+#include "platform/window/Events.h"
+#include "platform/window/Window.h"
 #include "script/ScriptInput.h"
 
 #include <array>

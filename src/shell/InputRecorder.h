@@ -2,8 +2,8 @@
 // Writes the player's input of a run as a scripted-input file (--input):
 // one line per event, "FRAME EVENT ARGS", with at most one "move" a frame
 // and keys by their SDL names, so that one played session can be replayed.
-#include "platform/Events.h"
-#include "platform/ModalDialog.h"
+#include "platform/dialogs/ModalDialog.h"
+#include "platform/window/Events.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // folder: the engine reads scripts only from packs, so the loose file hides
 // the name (and the packed script of that name).
 #include "data/GameData.h"
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "shell/PathLog.h"
 
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 
 #include <cstdlib>
 #include <string>

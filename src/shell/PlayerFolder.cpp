@@ -1,6 +1,6 @@
 #include "shell/PlayerFolder.h"
 
-#include "platform/TextCodec.h"
+#include "platform/system/TextCodec.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "shell/ScriptErrorLine.h"
 
-#include "platform/TextCodec.h"
+#include "platform/system/TextCodec.h"
 #include "script/MessageGlosses.h"
 #include "shell/AuthorFileName.h"
 

@@ -3,7 +3,7 @@
 // UTF-8, the 1-based line of the command that failed, the file named as the
 // author wrote it (AuthorFileName.h) and, for readers whose language is not
 // Japanese, the message followed by its English gloss in parentheses.
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 #include "script/ScriptSettings.h"
 
 #include <string>

@@ -5,19 +5,19 @@
 #include "data/GameData.h"
 #include "graphics/ARGB8888Manager.h"
 #include "objects/ZanObjectManager.h"
+#include "platform/process/LocalTime.h"
+#include "scene/AnimationSoundPlayer.h"
 #include "scene/MotionDataManager.h"
-#include "platform/LocalTime.h"
 #include "script/SaveDate.h"
 #include "script/ZanScript.h"
 #include "shell/CharacterVoices.h"
 #include "shell/EngineWindowTitle.h"
-#include "scene/AnimationSoundPlayer.h"
-#include "sound/Sound.h"
 #include "shell/MessageTable.h"
 #include "shell/PathLog.h"
 #include "shell/SystemData.h"
 #include "shell/SystemDialogs.h"
 #include "shell/ZanTextDialog.h"
+#include "sound/Sound.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Reading and writing the settings record's files.
-#include "platform/FontCatalog.h"
+#include "platform/fonts/FontCatalog.h"
 #include "shell/SettingsText.h"
 #include "shell/SystemData.h"
 

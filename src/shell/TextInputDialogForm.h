@@ -2,7 +2,7 @@
 // The text input form: a group box, an edit box, OK and cancel. Return in
 // the edit box or OK accepts. Without a cancel caption the OK button is
 // hidden and the remaining button, carrying the OK caption, closes alone.
-#include "platform/ModalDialog.h"
+#include "platform/dialogs/ModalDialog.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "shell/TextInputDlg.h"
 
 #include "data/TextHelpers.h"
-#include "platform/TextCodec.h"
+#include "platform/system/TextCodec.h"
 
 #include <cstdio>
 #include <optional>

@@ -3,7 +3,7 @@
 // limit hint, OK and cancel. OK checks the byte limit, then the characters a
 // script value cannot hold; either refusal shows its message and the dialog
 // stays. The edit box's text is kept after cancel too.
-#include "platform/ModalDialog.h"
+#include "platform/dialogs/ModalDialog.h"
 
 #include <cstdint>
 #include <string>

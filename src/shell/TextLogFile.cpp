@@ -1,6 +1,6 @@
 #include "shell/TextLogFile.h"
 
-#include "platform/TextCodec.h"
+#include "platform/system/TextCodec.h"
 
 namespace tsukimi {
 

@@ -1,6 +1,6 @@
 #include "shell/VariableDump.h"
 
-#include "platform/TextCodec.h"
+#include "platform/system/TextCodec.h"
 #include "script/Value.h"
 
 #include <cstdio>

@@ -3,8 +3,8 @@
 // change writes the slot's name, quality, style and style colour at once
 // and rebuilds the engine fonts; cancel (also closing otherwise) puts back
 // what the slot held when the dialog opened and rebuilds again.
-#include "platform/ModalDialog.h"
-#include "platform/OverlayText.h"
+#include "platform/dialogs/ModalDialog.h"
+#include "platform/fonts/OverlayText.h"
 
 #include <cstdint>
 #include <string>

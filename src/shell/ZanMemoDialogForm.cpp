@@ -1,7 +1,7 @@
 #include "shell/ZanMemoDialogForm.h"
 
-#include "platform/Clipboard.h"
-#include "platform/TextCodec.h"
+#include "platform/system/TextCodec.h"
+#include "platform/window/Clipboard.h"
 
 #include <algorithm>
 

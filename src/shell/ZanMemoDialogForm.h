@@ -5,7 +5,7 @@
 // whatever the size (copy at the left, OK and cancel kept to the right).
 // An empty button caption hides that button. The caller may enlarge the
 // client area, never shrink it.
-#include "platform/ModalDialog.h"
+#include "platform/dialogs/ModalDialog.h"
 
 #include <string>
 #include <string_view>

@@ -156,6 +156,9 @@ public:
     platform::Size PresentedSize() const { return lastSize_; }
 
 private:
+    // The depth up to which a running frame and the debugger's frame draw.
+    static constexpr int32_t kOverlayMaximumZ = 0x20000;
+
     TZanScriptInterface* Current();
     uint32_t PaceFrame();
     void RunModeHandler(uint32_t interval);

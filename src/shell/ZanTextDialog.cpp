@@ -1,6 +1,6 @@
 #include "shell/ZanTextDialog.h"
 
-#include "platform/ModalDialog.h"
+#include "platform/dialogs/ModalDialog.h"
 #include "shell/TextInputDlg.h"
 
 namespace tsukimi {

@@ -5,7 +5,7 @@
 // checks its cursors every 3 ms); a channel plays one buffer at a time with
 // its own volume and pan. Failed calls are reported through a debug
 // facility that can log ("ddsd.debug"), raise or halt.
-#include "platform/Audio.h"
+#include "platform/audio/Audio.h"
 
 #include <atomic>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "data/GameData.h"
 #include "data/TextHelpers.h"
-#include "platform/Clock.h"
+#include "platform/process/Clock.h"
 #include "sound/WaveData.h"
 
 #include <algorithm>

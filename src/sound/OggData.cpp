@@ -1,7 +1,7 @@
 #include "sound/OggData.h"
 
 #include "data/TextHelpers.h"
-#include "platform/TextCodec.h"
+#include "platform/system/TextCodec.h"
 #include "sound/Resampler.h"
 #include "sound/VorbisFileDLL.h"
 

@@ -1,7 +1,7 @@
 // What the engine tells an author: script errors with their line on
 // standard error, --strict, English lines for boot failures, and the script
 // checker's exit statuses.
-#include "platform/TextCodec.h"
+#include "platform/system/TextCodec.h"
 #include "support/EngineProcess.h"
 #include "support/TempDir.h"
 

@@ -39,7 +39,7 @@
 // in TSUKIMI_DEMO_GAME. With TSUKIMI_UPDATE_REPLAY=1 the run writes the
 // expected files into the source tree instead of checking them.
 #include "data/Sha256.h"
-#include "platform/TextCodec.h"
+#include "platform/system/TextCodec.h"
 #include "support/EngineProcess.h"
 #include "support/FontPins.h"
 #include "support/GoldenFrame.h"

@@ -7,7 +7,7 @@
 // few seconds of game time with a click every ten frames, and then every
 // `name` (any expression) must evaluate to `value`: a decimal number, or a
 // text in double quotes. No script error may be reported.
-#include "platform/TextCodec.h"
+#include "platform/system/TextCodec.h"
 #include "script/ZanScript.h"
 #include "sound/OggEncoder.h"
 #include "support/EngineFixture.h"

@@ -2,7 +2,7 @@
 // An in-memory game folder for locator and pack tests: names compare without
 // ASCII case and with "/" taken as "\", as the real file system resolves them.
 #include "data/MemoryFile.h"
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "data/Sha256.h"
 
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

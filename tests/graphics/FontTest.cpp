@@ -5,7 +5,7 @@
 #include "graphics/CoverageBlend.h"
 #include "graphics/FontTable.h"
 #include "graphics/GlyphReduce.h"
-#include "platform/Fonts.h"
+#include "platform/fonts/Fonts.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "graphics/ARGB8888.h"
 #include "graphics/ImageFixtures.h"
 #include "graphics/JpegCodec.h"
-#include "platform/Dialogs.h"
+#include "platform/dialogs/Dialogs.h"
 
 #include <png.h>
 #include <zlib.h>

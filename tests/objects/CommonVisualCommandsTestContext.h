@@ -3,7 +3,7 @@
 // integer or quoted string literals, results and reports are recorded, and
 // file names resolve through a set of existing names.
 #include "objects/ObjectCommandContext.h"
-#include "platform/TextCodec.h"
+#include "platform/system/TextCodec.h"
 #include "script/ReturnValue.h"
 
 #include <array>

@@ -5,9 +5,9 @@
 #include "objects/ObjectDataVisual.h"
 #include "objects/ObjectKinds.h"
 #include "objects/ZanObjectManager.h"
-#include "platform/Fonts.h"
-#include "script/ZanScript.h"
+#include "platform/fonts/Fonts.h"
 #include "script/ScriptFakes.h"
+#include "script/ZanScript.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "graphics/FontTable.h"
 #include "objects/ManagerFixture.h"
 #include "objects/ObjectDataMessage.h"
-#include "platform/Fonts.h"
+#include "platform/fonts/Fonts.h"
 
 namespace tsukimi {
 namespace {

@@ -5,10 +5,10 @@
 #include "ManagerFixture.h"
 #include "data/FakeFileSystem.h"
 #include "data/GameData.h"
-#include "platform/TextCodec.h"
+#include "platform/system/TextCodec.h"
 #include "script/LabelLog.h"
-#include "sound/SoundFixtures.h"
 #include "sound/Sound.h"
+#include "sound/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The message window on box glyphs at oversampling 1: a full-width
 // character of a 32-pixel cell is the box 4..27 of its 32-pixel advance,
 // a half-width one the box 2..13 of 16 pixels.
+#include "scene/MessageLib.h"
 #include "graphics/ARGB8888CellDraw.h"
 #include "graphics/FontTable.h"
-#include "platform/Fonts.h"
-#include "scene/MessageLib.h"
+#include "platform/fonts/Fonts.h"
 #include "scene/MessageRecord.h"
 #include "sound/SoundInterface.h"
 

@@ -6,7 +6,7 @@
 #include "script/ZanSystemKey.h"
 
 #include "ScriptFakes.h"
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "script/ZanPath.h"
 
 #include "ScriptFakes.h"
-#include "platform/TextCodec.h"
+#include "platform/system/TextCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "script/ZanSaveData.h"
 
 #include "data/BlockTransforms.h"
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 #include "script/SaveDate.h"
 #include "script/SaveThumbnail.h"
 #include "support/TempDir.h"

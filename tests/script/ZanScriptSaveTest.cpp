@@ -4,7 +4,7 @@
 
 #include "ScriptFakes.h"
 #include "data/BlockTransforms.h"
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 #include "script/ZanSaveData.h"
 #include "support/TempDir.h"
 

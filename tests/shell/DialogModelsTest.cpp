@@ -1,11 +1,11 @@
-#include "platform/Clipboard.h"
-#include "platform/ModalDialog.h"
+#include "RecordingCanvas.h"
+#include "platform/dialogs/ModalDialog.h"
+#include "platform/window/Clipboard.h"
 #include "shell/TextInputDialogForm.h"
 #include "shell/TextInputDlg.h"
 #include "shell/ZanFontDialog.h"
 #include "shell/ZanMemoDialogForm.h"
 #include "shell/ZanTextDialog.h"
-#include "RecordingCanvas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "shell/DirectXPack.h"
 
-#include "platform/Dialogs.h"
-#include "platform/Window.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/window/Window.h"
 #include "shell/MessageTable.h"
 #include "shell/SystemData.h"
 #include "shell/SystemDialogs.h"

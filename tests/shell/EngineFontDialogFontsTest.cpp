@@ -4,7 +4,7 @@
 #include "shell/EngineFontDialogFonts.h"
 
 #include "graphics/FontTable.h"
-#include "platform/Fonts.h"
+#include "platform/fonts/Fonts.h"
 #include "shell/SystemData.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "platform/Clock.h"
 #include "shell/FramePacing.h"
+#include "platform/process/Clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The dialog host in a real SDL window (dummy video driver, software
 // renderer): typed text and Return reach the text input dialog's model.
-#include "platform/SdlModalUI.h"
-#include "platform/SdlWindow.h"
+#include "platform/dialogs/SdlModalUI.h"
+#include "platform/window/SdlWindow.h"
 #include "shell/ZanTextDialog.h"
 
 #include <SDL.h>

@@ -1,7 +1,7 @@
 #pragma once
 // A canvas that records the controls a dialog model draws, and acts on the
 // ones a test names: presses buttons by caption, sets edit texts.
-#include "platform/ModalDialog.h"
+#include "platform/dialogs/ModalDialog.h"
 
 #include <map>
 #include <optional>

@@ -3,8 +3,8 @@
 #include "shell/ScriptChecker.h"
 
 #include "data/PackWriter.h"
-#include "platform/FileSystem.h"
-#include "platform/TextCodec.h"
+#include "platform/files/FileSystem.h"
+#include "platform/system/TextCodec.h"
 #include "shell/NearMiss.h"
 #include "support/TempDir.h"
 

@@ -1,9 +1,9 @@
 // The engine with its real interpreters: scripts packed into the game data
 // run on the game thread frame by frame, wait for input, report errors to
 // the debugger overlay, and share the system store with the system thread.
+#include "platform/files/FileSystem.h"
 #include "script/InterpreterMessages.h"
 #include "script/ZanScript.h"
-#include "platform/FileSystem.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>

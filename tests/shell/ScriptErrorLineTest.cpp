@@ -4,8 +4,8 @@
 // them.
 #include "shell/ScriptErrorLine.h"
 
-#include "platform/FileSystem.h"
-#include "platform/TextCodec.h"
+#include "platform/files/FileSystem.h"
+#include "platform/system/TextCodec.h"
 #include "script/InterpreterMessages.h"
 #include "script/MessageGlosses.h"
 #include "script/ScriptMessages.h"

@@ -1,7 +1,7 @@
 // Script errors name the file and line of the command that failed: on the
 // error line the engine writes to standard error, and on the debugger
 // overlay, in a window with or without focus.
-#include "platform/TextCodec.h"
+#include "platform/system/TextCodec.h"
 #include "shell/ScriptErrorLine.h"
 #include "support/EngineFixture.h"
 

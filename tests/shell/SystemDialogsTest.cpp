@@ -1,7 +1,7 @@
 #include "shell/SystemDialogs.h"
 
-#include "platform/Dialogs.h"
-#include "platform/ModalDialog.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/ModalDialog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "support/FontPins.h"
 
 #include "data/Sha256.h"
-#include "platform/Fonts.h"
-#include "platform/TextCodec.h"
+#include "platform/fonts/Fonts.h"
+#include "platform/system/TextCodec.h"
 
 #include <fstream>
 #include <iterator>

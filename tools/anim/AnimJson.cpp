@@ -1,6 +1,6 @@
 #include "AnimJson.h"
 
-#include "platform/TextCodec.h"
+#include "platform/system/TextCodec.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "FontBake.h"
 
 #include "graphics/GlyphReduce.h"
-#include "platform/TextCodec.h"
+#include "platform/system/TextCodec.h"
 
 #include <algorithm>
 #include <cmath>

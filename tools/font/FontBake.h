@@ -6,7 +6,7 @@
 // opacities each; index 0 is empty.
 #include "FontSource.h"
 #include "graphics/BitmapFontFile.h"
-#include "platform/Fonts.h"
+#include "platform/fonts/Fonts.h"
 
 namespace tsukimi::fonttool {
 

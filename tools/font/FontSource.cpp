@@ -1,7 +1,7 @@
 #include "FontSource.h"
 
 #include "graphics/TextRun.h"
-#include "platform/TextCodec.h"
+#include "platform/system/TextCodec.h"
 
 #include "../common/ToolMain.h"
 

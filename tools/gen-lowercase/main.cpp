@@ -8,7 +8,7 @@
 // 0x100 is a single byte.
 //
 // Usage: tsukimi-gen-lowercase OUTPUT.inc
-#include "platform/TextCodec.h"
+#include "platform/system/TextCodec.h"
 
 #include "../common/ToolMain.h"
 

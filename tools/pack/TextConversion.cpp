@@ -2,7 +2,7 @@
 
 #include "data/TextHelpers.h"
 #include "data/Utf8Text.h"
-#include "platform/TextCodec.h"
+#include "platform/system/TextCodec.h"
 
 #include <algorithm>
 

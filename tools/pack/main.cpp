@@ -12,15 +12,15 @@
 // Text files in UTF-8 are packed in Shift-JIS (see TextConversion.h) unless
 // --raw is given. Exit status 0 on success; otherwise one line on standard
 // error naming the file and what is wrong.
+#include "InitGame.h"
+#include "TextConversion.h"
 #include "data/BlockTransforms.h"
 #include "data/FilePack.h"
 #include "data/MemoryFile.h"
 #include "data/PackWriter.h"
 #include "data/TextHelpers.h"
-#include "platform/TextCodec.h"
 #include "data/Utf8Text.h"
-#include "InitGame.h"
-#include "TextConversion.h"
+#include "platform/system/TextCodec.h"
 
 #include <algorithm>
 #include <cstdio>

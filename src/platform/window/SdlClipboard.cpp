@@ -1,0 +1,37 @@
+#include "platform/window/Clipboard.h"
+
+#include "platform/system/TextCodec.h"
+
+#include <SDL.h>
+
+namespace tsukimi::platform {
+
+namespace {
+
+class SdlClipboard final : public Clipboard
+{
+public:
+    void SetText(std::string_view sjis) override
+    {
+        const std::string utf8 = SjisToUtf8(sjis);
+        SDL_SetClipboardText(utf8.c_str());
+    }
+
+    std::string Text() const override
+    {
+        char* utf8 = SDL_GetClipboardText();
+        if (!utf8) return {};
+        std::string sjis = Utf8ToSjis(utf8);
+        SDL_free(utf8);
+        return sjis;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Clipboard> CreateSdlClipboard()
+{
+    return std::make_unique<SdlClipboard>();
+}
+
+} // namespace tsukimi::platform
