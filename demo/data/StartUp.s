@@ -20,4 +20,6 @@
 \sub,@@main,"scene\name.s"
 \sub,@@main,"scene\sky.s"
 \sub,@@main,"scene\sound.s"
+\sub,@@main,"scene\backlog.s"
+\sub,@@main,"scene\lantern.s"
 \go,@@top

@@ -559,6 +559,12 @@ void TARGB8888CellDraw::Distribute(const TCellRecord& r, TCover cover, int maskL
     if (r.image) r.image->CallFrameHook(r.imageFrame);
     if (r.third) r.third->CallFrameHook(r.thirdFrame);
     TCellRecord entry = r;
+    // A hooked image (a movie) brings its pixels and serial up to date only
+    // now: compare the bands with the picture that will be drawn.
+    const bool hooked =
+        (r.image && r.image->HasFrameHook()) || (r.third && r.third->HasFrameHook());
+    if (hooked)
+        entry.serial = (r.image ? r.image->Serial() : 0) | (r.third ? r.third->Serial() : 0);
     entry.priority = entry.depth = entry.sequence = 0;
     for (int band = first; band <= end; ++band) {
         TBand& b = bands_[static_cast<size_t>(band)];

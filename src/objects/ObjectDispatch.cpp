@@ -4,6 +4,7 @@
 #include "objects/CameraCommands.h"
 #include "objects/CommonVisualCommands.h"
 #include "objects/EffectCommands.h"
+#include "objects/LogCommands.h"
 #include "objects/MessageCommands.h"
 #include "objects/MessageTextCommands.h"
 #include "objects/ObjectDataButton.h"
@@ -115,6 +116,8 @@ bool RunObjectCommand(const TObjectCommandSite& site, TZanObjectDataCustom& obje
         return SoundChain(site, object, code, tokens);
     case kinds::Sys:
         return RunSystemObjectCommand(site, code, tokens);
+    case kinds::Log:
+        return RunLogCommand(site.context, site.owner.Backlog(), code, tokens);
     case kinds::Path:
         return RunPathCommand(site.context, site.owner.Path(), code, tokens);
     case kinds::Cam:

@@ -19,8 +19,6 @@ namespace tsukimi {
 namespace {
 
 constexpr uint32_t AllInputs = 0xFFFFFF;
-// The block's layout names: backlog, load, save and menu screens.
-enum TLayout : size_t { BacklogLayout, LoadLayout, SaveLayout, MenuLayout };
 constexpr size_t HeaderTexts = 7;
 constexpr size_t VersionText = 7;
 
@@ -150,13 +148,13 @@ bool RunLockCommand(TObjectCommandContext& context, TZanScript& owner, uint32_t 
     }
 }
 
-std::optional<size_t> LayoutIndex(uint32_t code)
+std::optional<TScreenLayoutName> LayoutIndex(uint32_t code)
 {
     switch (code) {
-    case PackCommand("hf"): return BacklogLayout;
-    case PackCommand("lf"): return LoadLayout;
-    case PackCommand("sf"): return SaveLayout;
-    case PackCommand("mf"): return MenuLayout;
+    case PackCommand("hf"): return TScreenLayoutName::Backlog;
+    case PackCommand("lf"): return TScreenLayoutName::Load;
+    case PackCommand("sf"): return TScreenLayoutName::Save;
+    case PackCommand("mf"): return TScreenLayoutName::Menu;
     default: return std::nullopt;
     }
 }
@@ -169,7 +167,7 @@ bool RunTextCommand(TObjectCommandContext& context, TZanScript& owner, uint32_t 
     TZanInterpreterBlock& block = owner.Block();
     TSaveDescriptions& texts = owner.SaveDescriptions();
     if (const auto layout = LayoutIndex(code)) {
-        block.Labels[*layout] = Clamped(Text(context, tokens));
+        block.Labels[static_cast<size_t>(*layout)] = Clamped(Text(context, tokens));
         return true;
     }
     switch (code) {

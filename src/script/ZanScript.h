@@ -11,6 +11,7 @@
 #include "scene/Camera.h"
 #include "scene/ImageLib.h"
 #include "scene/ZanGraphic.h"
+#include "scene/ZanLogData.h"
 #include "script/ScriptCallStack.h"
 #include "script/ScriptInput.h"
 #include "script/ScriptObjects.h"
@@ -105,6 +106,9 @@ struct TZanScriptServices
     uint8_t* DeferredSoundFlag = nullptr;
     // Told of every name the path resolver looks up (null: nobody).
     TZanPath::Trace PathTrace;
+    // The engine's backlog, which saves carry and "log" acts on (null: the
+    // interpreter keeps one of its own).
+    TZanLogData* Backlog = nullptr;
 };
 
 class TZanScript final : public TZanScriptInterface
@@ -171,6 +175,8 @@ public:
     bool RunTextDialog() { return services_.TextDialog && services_.TextDialog(textInput_); }
     const TZanSystemKey& KeyMap() const { return keyMap_; }
     TLabelLog* ReadLog() const { return services_.ReadLog; }
+    // The engine's backlog, or this interpreter's own when it was given none.
+    TZanLogData& Backlog() { return services_.Backlog ? *services_.Backlog : ownBacklog_; }
     TLabelLog* FileLog() const { return services_.FileLog; }
     bool ReadLogLocked() const { return readLogSuppressed_; }
     void SetReadLogLocked(bool locked) { readLogSuppressed_ = locked; }
@@ -244,6 +250,11 @@ public:
     platform::FrameView Graphic() const override;
     platform::MutableFrame MutableGraphic() override;
     platform::FrameView ContextImage() const override { return Graphic(); }
+    TARGB8888CellDraw* DrawContext() override { return &graphic_->CellDraw(); }
+    std::string LayoutName(TScreenLayoutName which) const override
+    {
+        return block_.Labels[static_cast<size_t>(which)];
+    }
     void RefreshGraphic() override {}
     void RequestRedraw() override { graphic_->MarkFresh(); }
     int PlayMode() const override { return PlayModeValue; }
@@ -466,6 +477,9 @@ private:
     // A save's sound block, read with the body and applied once all of it
     // has been read (never when the running game is put back).
     std::optional<TSoundState> loadedSound_;
+    // The backlog of a body being read, taken once the whole body has read.
+    std::unique_ptr<TZanLogData::TRing> loadedBacklog_;
+    TZanLogData ownBacklog_;
     bool applySound_ = true;
     bool graphicTouched_ = false, reportAllBands_ = false;
     std::unique_ptr<TZanGraphic> graphic_;

@@ -74,7 +74,7 @@ void TZanScript::WriteBody(TMemoryStream& out)
     thread_.SaveToStream(out);
     reader_.SaveState(&out);
     path_.SaveState(out);
-    WriteResetBacklogState(out);
+    Backlog().SaveToStream(out);
     if (services_.Sound)
         services_.Sound->SaveState(out);
     else
@@ -101,7 +101,7 @@ bool TZanScript::ReadBodyElements(TMemoryStream& in)
 {
     if (!thread_.LoadFromStream(in) || !reader_.LoadState(&in)) return false;
     path_.LoadState(in);
-    if (!SkipBacklogState(in)) return false;
+    loadedBacklog_ = std::make_unique<TZanLogData::TRing>(TZanLogData::ReadRing(in));
     loadedSound_ = services_.Sound ? services_.Sound->ReadState(in) : TSoundState::Read(in);
     if (!loadedSound_) return false;
     for (auto& cursor : cursors_) cursor->LoadFromStream(in);
@@ -139,7 +139,9 @@ bool TZanScript::ReadBody(TMemoryStream& in)
     if (read) RestoreScene();
     if (read && applySound_ && services_.Sound && loadedSound_) services_.Sound->ApplyState(*loadedSound_);
     if (read && applySound_) ApplyMusicSettings();
+    if (read && loadedBacklog_) Backlog().SetRing(std::move(*loadedBacklog_));
     loadedSound_.reset();
+    loadedBacklog_.reset();
     return read;
 }
 

@@ -14,7 +14,7 @@
 #include "shell/ScriptChecker.h"
 #include "shell/ScriptErrorLine.h"
 #include "shell/TextLogFile.h"
-#include "shell/TextUtil.h"
+#include "data/TextHelpers.h"
 #include "shell/VariableDump.h"
 #include "shell/Version.h"
 #include "shell/ZanSystem.h"

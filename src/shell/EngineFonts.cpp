@@ -4,7 +4,6 @@
 
 #include "data/GameData.h"
 #include "graphics/FontTable.h"
-#include "scene/MessageServices.h"
 #include "shell/EngineFontDialogFonts.h"
 #include "shell/SystemData.h"
 
@@ -20,7 +19,6 @@ platform::Fonts& TZanSystem::Fonts()
 void TZanSystem::BuildFontTable()
 {
     if (!fonts_) fonts_ = std::make_unique<TFontTable>(Fonts());
-    if (!backlog_) backlog_ = std::make_unique<TMemoryBacklog>();
     const TSystemData& settings = env_.Settings;
     TFontBuildInput input;
     for (size_t i = 0; i < input.fonts.size(); ++i) {

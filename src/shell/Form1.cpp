@@ -1,4 +1,5 @@
 #include "shell/Form1.h"
+#include "data/TextReplace.h"
 
 #include "data/TextHelpers.h"
 #include "graphics/IcoDecoder.h"
@@ -13,7 +14,6 @@
 #include "shell/ScriptErrorLine.h"
 #include "shell/SystemConfig.h"
 #include "shell/TaskTray.h"
-#include "shell/TextUtil.h"
 #include "sound/DDSD7.h"
 #include "sound/VorbisFileDLL.h"
 

@@ -16,7 +16,7 @@
 #include "shell/LooseScriptNotice.h"
 #include "shell/NearMiss.h"
 #include "shell/ScriptErrorLine.h"
-#include "shell/SettingsText.h"
+#include "data/SettingsText.h"
 #include "shell/SystemConfig.h"
 #include "shell/SystemData.h"
 

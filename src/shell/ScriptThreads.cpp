@@ -8,6 +8,7 @@
 #include "platform/process/LocalTime.h"
 #include "scene/AnimationSoundPlayer.h"
 #include "scene/MotionDataManager.h"
+#include "scene/ZanLogData.h"
 #include "script/SaveDate.h"
 #include "script/ZanScript.h"
 #include "shell/CharacterVoices.h"
@@ -80,6 +81,7 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
         return files.Exists(file) && !files.IsFolder(file);
     };
     services.Sound = sound_.get();
+    services.Backlog = backlog_.get();
     services.TextDialog = [this](TTextInputSettings& settings) {
         return env_.Platform.modal && TZanTextDialog(settings).Execute(*env_.Platform.modal);
     };

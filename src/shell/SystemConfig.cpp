@@ -1,7 +1,7 @@
 #include "shell/SystemConfig.h"
 
 #include "data/TextHelpers.h"
-#include "shell/TextUtil.h"
+#include "data/TextHelpers.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -25,7 +25,7 @@ namespace tsukimi {
 class TDirectXPack;
 class TFontTable;
 class TFontDialogFonts;
-class TMemoryBacklog;
+class TZanLogData;
 class TDDSD7;
 class TSound;
 class TAnimationSoundPlayer;
@@ -66,7 +66,7 @@ struct TZanSystemParts
                                                        TZanScriptHost& host)>
         Scripts;
     std::function<std::unique_ptr<TSoundInterface>()> Sound;
-    // Menu, Log, FileSelect.
+    // Menu, Log, FileSelect; unset: the engine's own screens.
     std::function<std::unique_ptr<TSystemScreen>(TEngineMode which)> Screens;
     std::function<std::unique_ptr<TConfigDialogInterface>()> Config;
     // Where the objects' text log goes (--text-log); none: no log.
@@ -182,6 +182,9 @@ private:
     // (Re)builds the eight fonts from the settings and the font lists.
     void BuildFontTable();
     std::unique_ptr<TScriptObjects> MakeObjectManager(const TImageLibContext& images);
+    // The built-in screen of a mode over the game thread (null: the game
+    // data provides none).
+    std::unique_ptr<TSystemScreen> MakeScreen(TEngineMode which);
 
     void ResetDrawingState();
     void UpdateTitle(uint32_t interval, uint32_t target);
@@ -220,7 +223,7 @@ private:
     // The font table, and the messages committed to the backlog.
     std::unique_ptr<platform::Fonts> ownFonts_;
     std::unique_ptr<TFontTable> fonts_;
-    std::unique_ptr<TMemoryBacklog> backlog_;
+    std::unique_ptr<TZanLogData> backlog_;
     std::vector<std::unique_ptr<TScriptObjects>> scriptObjects_;
     std::unique_ptr<TZanScriptInterface> gameScript_;
     std::unique_ptr<TZanScriptInterface> systemScript_;

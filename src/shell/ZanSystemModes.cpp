@@ -7,7 +7,7 @@
 #include "shell/SystemData.h"
 #include "shell/SystemDialogs.h"
 #include "data/TextHelpers.h"
-#include "shell/TextUtil.h"
+#include "data/TextReplace.h"
 
 #include <algorithm>
 
@@ -180,9 +180,11 @@ void TZanSystem::RunningHandler(uint32_t interval, bool singleStep)
     HandleRequest(request);
     Current()->RefreshGraphic();
     // A play mode switched on or off (a system button, a key) changes no
-    // screen: the frame just rendered is shown rather than dropped.
+    // screen, and the backlog opens over this very frame: the frame just
+    // rendered is shown rather than dropped.
     const uint8_t code = request.Code & 0x7F;
-    if (code >= 12 && code <= 15 && script == Current() && request.Label.empty()) Present(script, false);
+    const bool keepsFrame = (code >= 12 && code <= 15) || code == 5;
+    if (keepsFrame && script == Current() && request.Label.empty()) Present(script, false);
 }
 
 void TZanSystem::ConfirmHandler(bool exit)
@@ -212,6 +214,7 @@ void TZanSystem::QuittingHandler()
 void TZanSystem::ScreenHandler(TEngineMode mode, uint32_t interval)
 {
     input_.SetMouseHideTime(0);
+    input_.SetPadMirror(true);
     input_.Poll();
     TSystemScreen* screen = mode == TEngineMode::Menu      ? menu_.get()
                             : mode == TEngineMode::Backlog ? log_.get()

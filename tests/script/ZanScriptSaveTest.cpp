@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 namespace tsukimi::testing {
@@ -198,6 +199,48 @@ TEST_F(ZanScriptSaveTest, ATruncatedBodyChangesNothingAndSaysSo)
     TMemoryStream foreign(std::string_view("not a save at all"));
     EXPECT_FALSE(running->LoadGameFromStream(foreign));
     EXPECT_EQ(messages.size(), 2u);
+}
+
+// The backlog's ring is the body's fourth element: it comes back whole,
+// and a body cut inside one of its texts fails the load without touching
+// the backlog that was there.
+TEST_F(ZanScriptSaveTest, TheBacklogTravelsAndACutOneChangesNothing)
+{
+    auto s = PlayToTheLoop();
+    for (int i = 0; i < 300; ++i) {
+        TBacklogEntry entry;
+        entry.text = "entry " + std::to_string(i);
+        entry.voiceFile = "v.ogg";
+        entry.startOffset = i;
+        s->Backlog().AddEntry(entry);
+    }
+    TMemoryStream good;
+    ASSERT_TRUE(s->SaveGameToStream(good, false));
+    auto other = Start();
+    good.Seek(0);
+    ASSERT_TRUE(other->LoadGameFromStream(good));
+    EXPECT_EQ(other->Backlog().Count(), 256);
+    EXPECT_EQ(other->Backlog().EntryText(0), "entry 299");
+    EXPECT_EQ(other->Backlog().EntryStartOffset(255), 44);
+
+    good.Seek(0);
+    TZanSaveData save(52046);
+    ASSERT_TRUE(save.ReadFromStream(good, false, true));
+    const TMemoryStream body = save.TakeBody();
+    const std::string marker = "entry 150";
+    const auto at = std::search(body.Bytes().begin(), body.Bytes().end(), marker.begin(), marker.end());
+    ASSERT_NE(at, body.Bytes().end());
+    save.SetBody(std::vector<uint8_t>(body.Bytes().begin(), at + 3));
+    TMemoryStream bad;
+    ASSERT_TRUE(save.WriteToStream(bad, true, true));
+    other->Backlog().Clear();
+    TBacklogEntry kept;
+    kept.text = "kept";
+    other->Backlog().AddEntry(kept);
+    bad.Seek(0);
+    EXPECT_FALSE(other->LoadGameFromStream(bad));
+    ASSERT_EQ(other->Backlog().Count(), 1);
+    EXPECT_EQ(other->Backlog().EntryText(0), "kept");
 }
 
 // Bodies of format level 3 end before the eight description texts; the

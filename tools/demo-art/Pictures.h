@@ -31,10 +31,23 @@ TCanvas PersonEyes(TPerson person, bool open);
 TCanvas WindowFrame();
 TCanvas NamePlate();
 
+// The backlog: its frame (a 1040 x 640 panel on a screen-sized picture), the voice icon (24 x 24) and a
+// face for each character's rows (56 x 56).
+TCanvas LogFrame();
+TCanvas VoiceIcon();
+TCanvas PersonFace(TPerson person);
+
 // The buttons: the choice plate (360 x 56), the system buttons' plate
 // (120 x 36), and a halo 8 pixels wider on each side of either.
 TCanvas ChoicePlate();
 TCanvas SystemPlate();
 TCanvas ButtonHalo(bool small);
+
+// The lantern chapter: the lantern's paper (256 x 128, its model's
+// texture), the fireflies' frames (640 x 360, transparent) and the
+// lantern's Wavefront OBJ and MTL files (lantern.obj, lantern.mtl).
+TCanvas LanternPaper();
+TCanvas Fireflies(int frame, int count);
+bool WriteLanternObj(const std::filesystem::path& folder);
 
 } // namespace demoart

@@ -9,7 +9,11 @@
 // for kaede (the two characters of the first scene); window-frame.png and
 // name-plate.png (the message window); choice-plate.png, choice-glow.png,
 // sys-plate.png and sys-glow.png (the buttons). Into OUTDIR/image/ the
-// screen-sized stills: title.png, garden-dusk.png, garden-night.png.
+// screen-sized stills: title.png, garden-dusk.png, garden-night.png. Into
+// OUTDIR/log/ the backlog's frame.png, voice.png and the faces
+// face-tsuki.png and face-kaede.png. For the lantern chapter:
+// lantern-paper.png, lantern.obj and lantern.mtl, and the fireflies'
+// frames fireflies/NN.png.
 // Exit status 0 on success; otherwise one line on standard error naming
 // the file.
 #include "Pictures.h"
@@ -36,8 +40,10 @@ int Draw(const std::vector<std::string>& args)
     if (args.size() != 1) throw tsukimi::tools::UsageError{"needs OUTDIR"};
     const fs::path folder = args[0];
     std::error_code ec;
-    fs::create_directories(folder / "image", ec);
-    if (ec) throw tsukimi::tools::ToolError{(folder / "image").string() + ": cannot be created"};
+    for (const char* sub : {"image", "log"}) {
+        fs::create_directories(folder / sub, ec);
+        if (ec) throw tsukimi::tools::ToolError{(folder / sub).string() + ": cannot be created"};
+    }
     std::vector<std::pair<std::string, TCanvas>> pictures;
     pictures.emplace_back("cursor.png", Cursor());
     pictures.emplace_back("body.png", SmallBody());
@@ -55,9 +61,22 @@ int Draw(const std::vector<std::string>& args)
     pictures.emplace_back("choice-glow.png", ButtonHalo(false));
     pictures.emplace_back("sys-plate.png", SystemPlate());
     pictures.emplace_back("sys-glow.png", ButtonHalo(true));
+    pictures.emplace_back("log/frame.png", LogFrame());
+    pictures.emplace_back("log/voice.png", VoiceIcon());
+    pictures.emplace_back("log/face-tsuki.png", PersonFace(TPerson::Tsuki));
+    pictures.emplace_back("log/face-kaede.png", PersonFace(TPerson::Kaede));
     pictures.emplace_back("image/title.png", Title());
     pictures.emplace_back("image/garden-dusk.png", Garden(false));
     pictures.emplace_back("image/garden-night.png", Garden(true));
+    pictures.emplace_back("lantern-paper.png", LanternPaper());
+    fs::create_directories(folder / "fireflies", ec);
+    constexpr int FireflyFrames = 24;
+    for (int i = 0; i < FireflyFrames; ++i) {
+        const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
+        pictures.emplace_back("fireflies/" + number + ".png", Fireflies(i, FireflyFrames));
+    }
+    if (!WriteLanternObj(folder))
+        throw tsukimi::tools::ToolError{(folder / "lantern.obj").string() + ": cannot be written"};
     for (const auto& [name, canvas] : pictures) {
         if (!canvas.Save(folder / name))
             throw tsukimi::tools::ToolError{(folder / name).string() + ": cannot be written"};

@@ -18,12 +18,16 @@
 \t,[f,1][s,24,24][rf,1]
 \sub,@@keys
 \sub,@@logs
+// Of the system actions a reset locks, the backlog opens again.
+\scp,sys
+\lk,$FFFFFEF
 \ret
 
 // The key map: which keys, buttons and wheel moves make which actions.
 // A code is the key (a Windows virtual key; 1 and 2 the left and right
-// buttons, 241 the wheel turned down), plus 0x10000 for "clicked" (on the
-// release) or 0x40000 for "held". After a reset the map is empty.
+// buttons, 240 and 241 the wheel turned up and down), plus 0x10000 for
+// "clicked" (on the release) or 0x40000 for "held". After a reset the map
+// is empty. "log" opens the backlog.
 @@keys
 \scp,skey
 \i
@@ -31,6 +35,7 @@
 \a,13,"click",,,"Return: also presses what a keyboard-moved pointer is on"
 \a,32,"keyclick",,,"Space"
 \a,241,"keyclick",,,"wheel turned down"
+\a,240,"log",,,"wheel turned up: the backlog"
 \a,38,"selectup",,,"arrows move the pointer between what can be clicked"
 \a,40,"selectdown"
 \a,37,"selectleft"

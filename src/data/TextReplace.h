@@ -1,10 +1,11 @@
 #pragma once
-// Small text routines of the shell (Shift-JIS byte strings).
+// Case-blind comparison and replacement of ASCII words in Shift-JIS text.
 #include <string>
 #include <string_view>
 
 namespace tsukimi {
 
+// Equal when only ASCII letters differ in case.
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
 // Replaces every occurrence of `from` (compared without ASCII case) by `to`,
 // stepping over two-byte characters so a match never starts on a trail byte.

@@ -1,7 +1,7 @@
-#include "shell/SettingsText.h"
+#include "data/SettingsText.h"
+#include "data/TextReplace.h"
 
 #include "data/TextHelpers.h"
-#include "shell/TextUtil.h"
 
 #include <cstdint>
 

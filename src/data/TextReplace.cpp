@@ -1,4 +1,6 @@
-#include "shell/TextUtil.h"
+#include "data/TextReplace.h"
+
+#include "data/TextHelpers.h"
 
 namespace tsukimi {
 namespace {
@@ -6,11 +8,6 @@ namespace {
 char LowerAscii(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool IsLead(unsigned char c)
-{
-    return (c >= 0x81 && c <= 0x9F) || c >= 0xE0;
 }
 
 } // namespace
@@ -38,7 +35,7 @@ std::string ReplaceAllIgnoreCase(std::string_view text, std::string_view from, s
             i += from.size();
             continue;
         }
-        const size_t step = (IsLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
+        const size_t step = (IsLeadByte(text[i]) && i + 1 < text.size()) ? 2 : 1;
         out.append(text.substr(i, step));
         i += step;
     }
