@@ -10,7 +10,9 @@ set(_tsukimi_programs
     "tsukimi-pack|build, list and unpack Tsukimi pack archives, and start a new game"
     "tsukimi-anim|build Tsukimi animations from JSON and dump them back"
     "tsukimi-font|build and dump Tsukimi bitmap fonts"
-    "tsukimi-rule|write the rule images of Tsukimi screen wipes")
+    "tsukimi-rule|write the rule images of Tsukimi screen wipes"
+    "tsukimi-model|build and dump Tsukimi 3D models"
+    "tsukimi-motion|build and dump Tsukimi motion movies")
 
 find_program(HELP2MAN help2man)
 if(NOT HELP2MAN)

@@ -40,8 +40,8 @@ TEST(Install, PutsWorkingProgramsTheirManPagesAndTheDocumentsIntoThePrefix)
               0)
         << ReadAll(log);
 
-    for (const std::string program :
-         {"tsukimi", "tsukimi-pack", "tsukimi-anim", "tsukimi-font", "tsukimi-rule"}) {
+    for (const std::string program : {"tsukimi", "tsukimi-pack", "tsukimi-anim", "tsukimi-font",
+                                      "tsukimi-rule", "tsukimi-model", "tsukimi-motion"}) {
         SCOPED_TRACE(program);
         const std::filesystem::path installed = prefix.Path() / "bin" / program;
         ASSERT_EQ(Shell("'" + installed.string() + "' --version >'" + log + "' 2>&1"), 0)
