@@ -11,6 +11,7 @@ PACKAGES=(
     libc-bin xvfb xdotool libx11-dev openbox
     libvorbis-dev libsamplerate0-dev libharfbuzz-dev fonts-ipafont-mincho libimgui-dev
     help2man
+    nettle-dev
     nlohmann-json3-dev
 )
 

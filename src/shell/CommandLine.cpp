@@ -101,6 +101,7 @@ const char* CommandLineUsage()
            "  --frame-hashes FILE\n"
            "                     write 'FRAME HASH' for every presented frame at exit\n"
            "                     (SHA-256 of the frame's opaque 0xAARRGGBB pixels)\n"
+           "  --hash-every N     hash only the frames whose number is a multiple of N\n"
            "  --snapshot N:FILE  write frame N as PNG (may be given several times)\n"
            "  --save-at N:FILE   save the game to SaveData\\FILE at the start of frame N\n"
            "  --record-input FILE\n"
@@ -159,6 +160,10 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
         } else if (arg == "--frame-hashes") {
             if (!value(out.FrameHashes) || out.FrameHashes.empty())
                 return fail("--frame-hashes needs a file name");
+        } else if (arg == "--hash-every") {
+            std::string text;
+            if (!value(text) || !ParseUnsigned(text, out.HashEvery) || out.HashEvery == 0)
+                return fail("--hash-every needs a whole number from 1");
         } else if (arg == "--audio-dump") {
             if (!value(out.AudioDump) || out.AudioDump.empty())
                 return fail("--audio-dump needs a file name");

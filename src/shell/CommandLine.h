@@ -1,7 +1,7 @@
 #pragma once
 // The engine's own command line:
 //   tsukimi [--headless] [--frames N] [--screenshot FILE] [--input FILE]
-//           [--dump-vars FILE] [--frame-hashes FILE] [--snapshot N:FILE ...]
+//           [--dump-vars FILE] [--frame-hashes FILE] [--hash-every N] [--snapshot N:FILE ...]
 //           [--save-at N:FILE] [--record-input FILE] [--audio-dump FILE]
 //           [--strict] [GAME_DIR]
 //   tsukimi --check [GAME_DIR]
@@ -25,8 +25,10 @@ struct TCommandLine
     std::string Screenshot;
     std::string InputFile;
     std::string DumpVars;
-    // Replay records: every presented frame's hash, and PNGs of chosen frames.
+    // Replay records: every presented frame's hash (or every HashEvery-th
+    // frame's), and PNGs of chosen frames.
     std::string FrameHashes;
+    uint64_t HashEvery = 1;
     std::vector<TSnapshotOption> Snapshots;
     // A test aid: at the start of frame N (1 or later) the game thread is
     // saved to "SaveData\FILE", as a quick save would.

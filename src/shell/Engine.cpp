@@ -132,7 +132,8 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
         return 0;
 
     // Outlive the platform, whose presenter and sound device report to them.
-    TFrameRecorder recorder(!options->FrameHashes.empty(), options->Snapshots);
+    TFrameRecorder recorder(options->FrameHashes.empty() ? 0 : options->HashEvery,
+                            options->Snapshots);
     platform::AudioWaveWriter audioDump;
     if (!options->AudioDump.empty()) {
         if (!audioDump.Open(options->AudioDump)) {
