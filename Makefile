@@ -2,8 +2,10 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 GAME ?= $(BUILD)/demo
+# Where `make install` puts the programs, their man pages and the documents.
+PREFIX ?= $(HOME)/.local
 
-.PHONY: all deps configure build play test test-asan test-tsan fuzz fuzz-build bench demo clean format
+.PHONY: all deps configure build install play test test-asan test-tsan fuzz fuzz-build bench demo clean format
 
 all: build
 
@@ -17,6 +19,9 @@ configure: $(BUILD)/build.ninja
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+install: build
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 demo: build
 	@scripts/build-demo.sh $(BUILD) $(GAME)

@@ -197,7 +197,7 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
         });
     bool stoppedByError = false;
     form.OnScriptError = [&](const TSourcePlace& place, std::string_view message) {
-        std::fputs(ScriptErrorLine(place, message).c_str(), stderr);
+        std::fputs(ScriptErrorLine(place, message, form.ScriptErrorStyle()).c_str(), stderr);
         if (options->Strict && !stoppedByError) {
             stoppedByError = true;
             form.SetCloseNow();

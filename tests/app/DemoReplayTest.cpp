@@ -47,9 +47,9 @@
 // expected files into the source tree instead of checking them.
 #include "data/Sha256.h"
 #include "graphics/PixelKernels.h"
-#include "platform/fonts/Fonts.h"
 #include "platform/system/TextCodec.h"
 #include "support/EngineProcess.h"
+#include "support/FontPins.h"
 #include "support/GoldenFrame.h"
 #include "support/TempDir.h"
 
@@ -212,25 +212,6 @@ std::map<uint64_t, std::string> ParseHashes(const std::string& text)
     return out;
 }
 
-// Each kReduce x kReduce block becomes its average, channel by channel.
-TGoldenImage Reduce(const TGoldenImage& image)
-{
-    TGoldenImage out(image.width / kReduce, image.height / kReduce);
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x) {
-            uint32_t colour = 0;
-            for (int shift = 0; shift <= 24; shift += 8) {
-                uint32_t sum = 0;
-                for (int dy = 0; dy < kReduce; ++dy)
-                    for (int dx = 0; dx < kReduce; ++dx)
-                        sum += (image.At(x * kReduce + dx, y * kReduce + dy) >> shift) & 0xFF;
-                colour |= ((sum + kReduce * kReduce / 2) / (kReduce * kReduce)) << shift;
-            }
-            out.Set(x, y, colour);
-        }
-    return out;
-}
-
 std::string ExpectedHashText(const TReplay& replay, const std::map<uint64_t, std::string>& actual)
 {
     std::string text =
@@ -279,36 +260,6 @@ void WriteStartPack(const std::string& chapter, const std::filesystem::path& sta
         _exit(127);
     }
     ASSERT_EQ(testing::WaitForExit(pid), 0) << "tsukimi-pack create " << pack;
-}
-
-// "FAMILY SHA-256 FILE" for each face the replay names: the file the engine
-// draws that family with on this machine.
-std::string FontLines(const TReplay& replay)
-{
-    std::string lines;
-    const auto fonts = platform::CreateSystemFonts();
-    for (const std::string& family : replay.fonts) {
-        const std::string file = fonts->FaceFile(fonts->OpenFace(platform::Utf8ToSjis(family)));
-        const std::string bytes = file.empty() ? std::string() : ReadFile(file);
-        lines += family + " " + Sha256Hex(bytes) + " " + file + "\n";
-    }
-    return lines;
-}
-
-// Empty when the faces are the ones the expected files were made with;
-// otherwise "font differs: FILE".
-std::string FontDifference(const std::string& expected, const std::string& actual)
-{
-    std::istringstream want(expected), have(actual);
-    for (std::string a, b; std::getline(have, a) && std::getline(want, b);) {
-        std::istringstream got(a), kept(b);
-        std::string family, sha, file, keptFamily, keptSha;
-        got >> family >> sha >> file;
-        kept >> keptFamily >> keptSha;
-        if (family != keptFamily || sha != keptSha)
-            return "font differs: " + (file.empty() ? family : file);
-    }
-    return {};
 }
 
 // "SECOND HASH" lines for each second (176400 bytes) of a dump's samples.
@@ -473,7 +424,7 @@ void CheckRun(const TReplay& replay, const TReplayRun& run, bool write)
         TGoldenImage shot;
         ASSERT_TRUE(testing::ReadPng(scratch.Path() / (snapshotName(frame) + ".png"), shot))
             << frame;
-        const TGoldenImage small = Reduce(shot);
+        const TGoldenImage small = testing::Reduced(shot, kReduce);
         const std::filesystem::path golden = ReplayDir() / (snapshotName(frame) + ".png");
         if (write) {
             EXPECT_TRUE(testing::WritePng(golden, small)) << golden;
@@ -510,10 +461,10 @@ TEST_P(DemoReplay, MatchesItsExpectedFiles)
         ParseReplay(GetParam(), ReadFile(ReplayDir() / (GetParam() + ".replay")));
     ASSERT_TRUE(replay.error.empty()) << GetParam() << ".replay: " << replay.error;
     const std::filesystem::path fontFile = ReplayDir() / (replay.name + ".fonts");
-    const std::string fonts = FontLines(replay);
+    const std::string fonts = testing::FontPinLines(replay.fonts);
     if (UpdateRequested() && !replay.fonts.empty())
         std::ofstream(fontFile, std::ios::binary | std::ios::trunc) << fonts;
-    else if (const std::string differs = FontDifference(ReadFile(fontFile), fonts);
+    else if (const std::string differs = testing::FontPinDifference(ReadFile(fontFile), fonts);
              !differs.empty())
         FAIL() << differs;
     std::vector<std::string> levels = HighestFirst(replay.kernels);

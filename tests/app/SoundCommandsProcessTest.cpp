@@ -91,7 +91,10 @@ TEST(SoundCommandsProcess, APackedGameAnswersThroughDumpVarsAndReportsItsFailure
 
     const std::string vars = (scratch.Path() / "vars.json").string();
     const std::string err = (scratch.Path() / "err.txt").string();
-    ASSERT_EQ(WaitForExit(SpawnEngine({"--headless", "--frames", "100", "--dump-vars", vars, game.Str()}, err)), 0);
+    // In a Japanese locale the engine's messages come without English glosses.
+    ASSERT_EQ(WaitForExit(SpawnEngine({"--headless", "--frames", "100", "--dump-vars", vars, game.Str()}, err,
+                                      {"LC_ALL", "LC_MESSAGES", "LANG=ja_JP.UTF-8"})),
+              0);
     const std::string json = ReadFile(vars);
     // Empty: 0 "NoFile"; looping: 2 and 3 "LoopPlay"; 2 s long; the target
     // volume at once and the reached one after the ramp; the stream swapped

@@ -1,8 +1,13 @@
 #pragma once
 // The demo game's pictures, each drawn from simple shapes.
-#include "Canvas.h"
+#include "../common/Canvas.h"
 
 namespace demoart {
+
+using tsukimi::tools::Mix;
+using tsukimi::tools::TCanvas;
+using tsukimi::tools::TDice;
+using tsukimi::tools::WithAlpha;
 
 // Shapes the pictures share: a panel with rounded corners (radius), a
 // vertical gradient from `top` to `bottom` and a two-pixel border; a

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <fstream>
 
-namespace demoart {
+namespace tsukimi::tools {
 namespace {
 
 // The letters the demo writes, 5 x 7 cells each ('#' is ink).
@@ -42,12 +42,14 @@ constexpr TGlyph kGlyphs[] = {
 const TGlyph* FindGlyph(char letter)
 {
     for (const auto& glyph : kGlyphs)
-        if (glyph.letter == letter)
-            return &glyph;
+        if (glyph.letter == letter) return &glyph;
     return nullptr;
 }
 
-uint32_t Channel(uint32_t colour, int shift) { return (colour >> shift) & 0xFF; }
+uint32_t Channel(uint32_t colour, int shift)
+{
+    return (colour >> shift) & 0xFF;
+}
 
 } // namespace
 
@@ -74,13 +76,13 @@ double TDice::Next()
 }
 
 TCanvas::TCanvas(int width, int height)
-    : width_(width), height_(height), pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), 0)
+    : width_(width), height_(height),
+      pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), 0)
 {}
 
 uint32_t TCanvas::At(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_)
-        return 0;
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
     return pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
 }
 
@@ -131,13 +133,17 @@ void TCanvas::Box(double left, double top, double right, double bottom, uint32_t
          [=](double x, double y) { return x >= left && x < right && y >= top && y < bottom; });
 }
 
-void TCanvas::Triangle(double ax, double ay, double bx, double by, double cx, double cy, uint32_t colour)
+void TCanvas::Triangle(double ax, double ay, double bx, double by, double cx, double cy,
+                       uint32_t colour)
 {
     const double left = std::min({ax, bx, cx}), right = std::max({ax, bx, cx});
     const double top = std::min({ay, by, cy}), bottom = std::max({ay, by, cy});
     Fill(colour, left, top, right, bottom, [=](double x, double y) {
-        auto side = [&](double px, double py, double qx, double qy) { return (qx - px) * (y - py) - (qy - py) * (x - px); };
-        const double d1 = side(ax, ay, bx, by), d2 = side(bx, by, cx, cy), d3 = side(cx, cy, ax, ay);
+        auto side = [&](double px, double py, double qx, double qy) {
+            return (qx - px) * (y - py) - (qy - py) * (x - px);
+        };
+        const double d1 = side(ax, ay, bx, by), d2 = side(bx, by, cx, cy),
+                     d3 = side(cx, cy, ax, ay);
         return (d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0);
     });
 }
@@ -150,13 +156,14 @@ void TCanvas::VerticalGradient(uint32_t top, uint32_t bottom)
 
 void TCanvas::Glow(double cx, double cy, double r, uint32_t colour)
 {
-    const int x0 = std::max(0, static_cast<int>(cx - r)), x1 = std::min(width_, static_cast<int>(cx + r) + 1);
-    const int y0 = std::max(0, static_cast<int>(cy - r)), y1 = std::min(height_, static_cast<int>(cy + r) + 1);
+    const int x0 = std::max(0, static_cast<int>(cx - r)),
+              x1 = std::min(width_, static_cast<int>(cx + r) + 1);
+    const int y0 = std::max(0, static_cast<int>(cy - r)),
+              y1 = std::min(height_, static_cast<int>(cy + r) + 1);
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy) / r;
-            if (d >= 1.0)
-                continue;
+            if (d >= 1.0) continue;
             const double strength = (1.0 - d) * (1.0 - d);
             Blend(x, y, colour, static_cast<uint32_t>(std::lround(strength * Channel(colour, 24))));
         }
@@ -169,7 +176,8 @@ void TCanvas::Text(std::string_view text, double x, double y, double cell, uint3
             for (int row = 0; row < 7; ++row)
                 for (int column = 0; column < 5; ++column)
                     if (glyph->rows[row][column] == '#')
-                        Box(x + column * cell, y + row * cell, x + (column + 1) * cell, y + (row + 1) * cell, colour);
+                        Box(x + column * cell, y + row * cell, x + (column + 1) * cell,
+                            y + (row + 1) * cell, colour);
         }
         x += 6 * cell;
     }
@@ -183,22 +191,21 @@ double TCanvas::TextWidth(std::string_view text, double cell)
 bool TCanvas::Save(const std::filesystem::path& path) const
 {
     const auto png = tsukimi::EncodePng(pixels_.data(), width_, height_, width_, false);
-    if (!png)
-        return false;
+    if (!png) return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    out.write(reinterpret_cast<const char*>(png->data()),
+              static_cast<std::streamsize>(png->size()));
     return static_cast<bool>(out);
 }
 
 void TCanvas::Blend(int x, int y, uint32_t colour, uint32_t alpha)
 {
-    if (alpha == 0)
-        return;
-    uint32_t& p = pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
+    if (alpha == 0) return;
+    uint32_t& p =
+        pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
     const uint32_t da = p >> 24;
     const uint32_t oa = alpha + da * (255 - alpha) / 255;
-    if (oa == 0)
-        return;
+    if (oa == 0) return;
     uint32_t out = oa << 24;
     for (int shift = 0; shift <= 16; shift += 8) {
         const uint32_t s = Channel(colour, shift), d = Channel(p, shift);
@@ -208,4 +215,4 @@ void TCanvas::Blend(int x, int y, uint32_t colour, uint32_t alpha)
     p = out;
 }
 
-} // namespace demoart
+} // namespace tsukimi::tools

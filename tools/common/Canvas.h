@@ -1,5 +1,5 @@
 #pragma once
-// A straight-alpha canvas of 0xAARRGGBB words for the demo's pictures:
+// A straight-alpha canvas of 0xAARRGGBB words for the tools' pictures:
 // anti-aliased shapes (4 x 4 supersampling inside each shape's bounds),
 // gradients and a small block-letter font.
 #include <cstdint>
@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
-namespace demoart {
+namespace tsukimi::tools {
 
 // Colour `a` moved towards `b` by t (0..1), every channel including alpha.
 uint32_t Mix(uint32_t a, uint32_t b, double t);
 // The colour with its alpha replaced.
 uint32_t WithAlpha(uint32_t colour, int alpha);
 
-// A repeatable stream of numbers (the stars and grass are placed by it).
+// A repeatable stream of numbers (to scatter stars, grass and the like).
 class TDice
 {
 public:
@@ -36,6 +36,8 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     uint32_t At(int x, int y) const;
+    // Row after row.
+    const std::vector<uint32_t>& Pixels() const { return pixels_; }
 
     // Covers the pixels of [left, right) x [top, bottom) whose sample points
     // `inside` accepts with `colour`, blended by coverage.
@@ -47,7 +49,8 @@ public:
     void Circle(double cx, double cy, double r, uint32_t colour);
     void Ellipse(double cx, double cy, double rx, double ry, uint32_t colour);
     void Box(double left, double top, double right, double bottom, uint32_t colour);
-    void Triangle(double ax, double ay, double bx, double by, double cx, double cy, uint32_t colour);
+    void Triangle(double ax, double ay, double bx, double by, double cx, double cy,
+                  uint32_t colour);
     // Top to bottom from `top` colour to `bottom` colour.
     void VerticalGradient(uint32_t top, uint32_t bottom);
     // A soft disc: `colour` at the centre fading to nothing at `r`.
@@ -66,4 +69,4 @@ private:
     std::vector<uint32_t> pixels_;
 };
 
-} // namespace demoart
+} // namespace tsukimi::tools
