@@ -10,7 +10,12 @@ namespace tsukimi::platform {
 
 namespace {
 
-bool IsLead(unsigned c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+constexpr ImWchar Backslash = 0x5C;
+
+bool IsLead(unsigned c)
+{
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 // Code points of a UTF-8 text.
 void AppendCodePoints(const std::string& utf8, std::vector<unsigned>& out)
@@ -66,18 +71,50 @@ std::vector<ImWchar> Cp932GlyphRanges()
     return ranges;
 }
 
-bool AddDialogFont(ImFontAtlas& atlas, float pixelSize, const std::vector<ImWchar>& ranges)
+std::vector<ImWchar> WithoutBackslash(const std::vector<ImWchar>& ranges)
+{
+    std::vector<ImWchar> out;
+    for (size_t i = 0; i + 1 < ranges.size() && ranges[i] != 0; i += 2) {
+        const ImWchar first = ranges[i], last = ranges[i + 1];
+        if (first <= Backslash && Backslash <= last) {
+            if (first < Backslash)
+                out.insert(out.end(), {first, static_cast<ImWchar>(Backslash - 1)});
+            if (Backslash < last)
+                out.insert(out.end(), {static_cast<ImWchar>(Backslash + 1), last});
+        } else {
+            out.insert(out.end(), {first, last});
+        }
+    }
+    out.push_back(0);
+    return out;
+}
+
+bool AddDialogFont(ImFontAtlas& atlas, float pixelSize, std::vector<ImWchar>& ranges)
 {
     int faceIndex = 0;
     const std::string file = FindJapaneseFont("IPAGothic", &faceIndex);
     ImFont* font = nullptr;
+    int asciiIndex = 0;
+    const std::string ascii = file.empty() ? std::string{} : FindAsciiFont(&asciiIndex);
+    // The Japanese face gives the metrics and every glyph but the
+    // backslash, which it may draw as a yen sign: that one comes from the
+    // monospaced face when there is one.
+    static const ImWchar backslashOnly[] = {Backslash, Backslash, 0};
     if (!file.empty()) {
+        if (!ascii.empty()) ranges = WithoutBackslash(ranges);
         ImFontConfig config;
         config.FontNo = faceIndex;
         config.OversampleH = 1; // the gothic face is hinted for screens
         config.OversampleV = 1;
         config.PixelSnapH = true;
         font = atlas.AddFontFromFileTTF(file.c_str(), pixelSize, &config, ranges.data());
+    }
+    if (font && !ascii.empty()) {
+        ImFontConfig config;
+        config.FontNo = asciiIndex;
+        config.MergeMode = true;
+        config.PixelSnapH = true;
+        atlas.AddFontFromFileTTF(ascii.c_str(), pixelSize, &config, backslashOnly);
     }
     if (!font) atlas.AddFontDefault();
     atlas.Build();

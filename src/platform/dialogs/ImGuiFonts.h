@@ -11,9 +11,11 @@ namespace tsukimi::platform {
 // a CP932 form.
 std::vector<ImWchar> Cp932GlyphRanges();
 
-// Adds the face at `pixelSize` to the atlas and builds it. `ranges` must
-// outlive the atlas. False when no font file was found (ImGui's own font
-// is used then).
-bool AddDialogFont(ImFontAtlas& atlas, float pixelSize, const std::vector<ImWchar>& ranges);
+// Adds the face at `pixelSize` to the atlas and builds it; the backslash
+// comes from a monospaced face without Japanese when there is one (taken out
+// of `ranges` then), since Japanese faces may draw it as a yen sign.
+// `ranges` must outlive the atlas. False when no font file was found
+// (ImGui's own font is used then).
+bool AddDialogFont(ImFontAtlas& atlas, float pixelSize, std::vector<ImWchar>& ranges);
 
 } // namespace tsukimi::platform

@@ -97,6 +97,17 @@ std::string FindJapaneseFont(const std::string& familyUtf8, int* faceIndex)
     return match.path;
 }
 
+std::string FindAsciiFont(int* faceIndex)
+{
+    *faceIndex = 0;
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr) return {};
+    const FaceMatch match = FindAsciiFace(config);
+    FcConfigDestroy(config);
+    *faceIndex = match.index;
+    return match.path;
+}
+
 std::unique_ptr<FreeTypeOverlayText> CreateFreeTypeOverlayText(const std::string& familyUtf8)
 {
     FcConfig* config = FcInitLoadConfigAndFonts();

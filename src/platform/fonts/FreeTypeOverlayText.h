@@ -59,6 +59,11 @@ private:
 // else any Japanese font; empty when there is none.
 std::string FindJapaneseFont(const std::string& familyUtf8, int* faceIndex);
 
+// A monospaced face without Japanese, for ASCII whose Japanese forms differ
+// (the backslash, drawn as a yen sign by Japanese faces); empty when there
+// is none.
+std::string FindAsciiFont(int* faceIndex);
+
 // The overlay text over the Japanese face FindJapaneseFont picks for
 // `familyUtf8`, with a monospaced face without Japanese for ASCII.
 std::unique_ptr<FreeTypeOverlayText> CreateFreeTypeOverlayText(const std::string& familyUtf8);
