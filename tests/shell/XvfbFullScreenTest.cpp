@@ -104,11 +104,12 @@ protected:
     }
 
     // Settles until the screen shows what `shows` wants (a busy machine
-    // and a window manager can take their time), at most about five seconds.
+    // and a window manager can take their time: a sanitizer build under a
+    // full load has taken more than five seconds), at most about fifteen.
     void SettleUntil(const std::function<bool(const std::vector<uint32_t>&)>& shows)
     {
         XDisplay x;
-        for (int attempt = 0; attempt < 10; ++attempt) {
+        for (int attempt = 0; attempt < 30; ++attempt) {
             Settle();
             if (shows(x.Screenshot()))
                 return;
