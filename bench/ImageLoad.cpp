@@ -1,8 +1,10 @@
 // Image loading speed: a 1280 x 720 PNG and JPEG stored in a version-3 pack,
 // loaded by name through the locator and the image cache (every load a miss:
 // CacheSize 0 and each image released), against the bare libpng and libjpeg
-// decode of the same bytes into a 32-bit buffer. Goal: the engine's path
-// takes at most 1.2 times the bare decode.
+// decode of the same bytes into a 32-bit buffer. The engine's side does more:
+// it finds the entry, reads it from the pack file, undoes the entry's
+// scrambling and checks it before the same decode. Goal: at most 1.1 times
+// the bare decode.
 #include "data/GameData.h"
 #include "data/PackWriter.h"
 #include "graphics/ARGB8888Manager.h"

@@ -4,6 +4,7 @@
 #include "data/BlockTransforms.h"
 
 #include "data/DataConstants.h"
+#include "data/WordLanes.h"
 
 #include <array>
 
@@ -11,43 +12,14 @@ namespace tsukimi {
 
 namespace {
 
-uint64_t LoadU64(const uint8_t* p)
-{
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; --i)
-        value = (value << 8) | p[i];
-    return value;
-}
-
 uint32_t LoadU32(const uint8_t* p)
 {
     return p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
-void StoreU64(uint8_t* p, uint64_t value)
-{
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 constexpr uint64_t BothHalves(uint32_t value)
 {
     return (uint64_t{value} << 32) | value;
-}
-
-// Adds in two 32-bit lanes, each wrapping on its own.
-constexpr uint64_t Add32Lanes(uint64_t x, uint64_t y)
-{
-    const uint64_t low = (x + y) & 0xFFFFFFFFu;
-    const uint64_t high = ((x >> 32) + (y >> 32)) << 32;
-    return high | low;
-}
-
-// Adds in four 16-bit lanes, each wrapping on its own.
-constexpr uint64_t Add16Lanes(uint64_t x, uint64_t y)
-{
-    constexpr uint64_t High = 0x8000800080008000u;
-    return ((x & ~High) + (y & ~High)) ^ ((x ^ y) & High);
 }
 
 constexpr uint64_t ChecksumStep = 0x0307030703070307u;

@@ -1,9 +1,9 @@
 #include "data/PackScrambler.h"
 
 #include "data/DataConstants.h"
+#include "data/WordLanes.h"
 
 #include <array>
-#include <cstring>
 
 namespace tsukimi {
 
@@ -11,63 +11,21 @@ namespace {
 
 constexpr size_t TableWords = 41;
 
-uint64_t Load64(const uint8_t* p)
-{
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; --i)
-        value = (value << 8) | p[i];
-    return value;
-}
-
-void Store64(uint8_t* p, uint64_t value)
-{
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 uint64_t Halves(uint32_t low, uint32_t high)
 {
     return uint64_t{low} | (uint64_t{high} << 32);
-}
-uint32_t Low(uint64_t v)
-{
-    return static_cast<uint32_t>(v);
-}
-uint32_t High(uint64_t v)
-{
-    return static_cast<uint32_t>(v >> 32);
 }
 
 // (v XOR t) + t in two 32-bit lanes.
 uint64_t MixKey(uint64_t v, uint64_t t)
 {
-    const uint64_t x = v ^ t;
-    return Halves(Low(x) + Low(t), High(x) + High(t));
+    return Add32Lanes(v ^ t, t);
 }
 
-uint64_t AddBytes(uint64_t a, uint64_t b)
-{
-    uint64_t sum = 0;
-    for (int i = 0; i < 8; ++i) {
-        const auto byte = static_cast<uint8_t>((a >> (8 * i)) + (b >> (8 * i)));
-        sum |= uint64_t{byte} << (8 * i);
-    }
-    return sum;
-}
-
-uint64_t AddLanes16(uint64_t a, uint64_t b)
-{
-    uint64_t sum = 0;
-    for (int i = 0; i < 4; ++i) {
-        const auto lane = static_cast<uint16_t>((a >> (16 * i)) + (b >> (16 * i)));
-        sum |= uint64_t{lane} << (16 * i);
-    }
-    return sum;
-}
-
+// Each 32-bit half shifted left by one on its own.
 uint64_t ShiftHalvesLeft(uint64_t v)
 {
-    return Halves(Low(v) << 1, High(v) << 1);
+    return (v << 1) & 0xFFFFFFFEFFFFFFFEu;
 }
 
 uint32_t EntrySeed(const constants::TPackScramblerConstants& c, size_t size, std::string_view name,
@@ -112,17 +70,17 @@ void PackScramble(std::span<uint8_t> data, uint32_t type, std::string_view name,
 
     for (size_t i = 0; i < blocks; ++i) {
         uint8_t* block = data.data() + i * 8;
-        v = MixKey(v, Load64(table.data() + k));
-        const uint64_t input = Load64(block);
+        v = MixKey(v, LoadU64(table.data() + k));
+        const uint64_t input = LoadU64(block);
         const uint64_t output = input ^ v;
-        Store64(block, output);
+        StoreU64(block, output);
         const uint64_t plain = decode ? output : input;
         if (type == 2) {
             v = (v + plain) ^ plain;
             k = (k + 4) & 0x7Fu;
         } else {
-            v = AddBytes(v, plain) ^ plain;
-            v = AddLanes16(ShiftHalvesLeft(v), plain);
+            v = Add8Lanes(v, plain) ^ plain;
+            v = Add16Lanes(ShiftHalvesLeft(v), plain);
             k = (k + 8) & 0x7Fu;
         }
     }

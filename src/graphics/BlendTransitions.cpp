@@ -4,6 +4,7 @@
 #include "graphics/BlendOps.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace tsukimi {
 namespace {
@@ -69,6 +70,14 @@ struct TAlphaWipe
     {
         return static_cast<int>(std::clamp<int64_t>((alpha - threshold) * scale, 0, 255) >> 1);
     }
+
+    // The same weights for every alpha from a threshold and shift in the
+    // kernel's range: beyond them every weight is already 0 or 127.
+    int KernelThreshold() const
+    {
+        return static_cast<int>(std::clamp<int64_t>(threshold, -256, 256));
+    }
+    int KernelShift() const { return std::min(std::countr_zero(static_cast<uint64_t>(scale)), 8); }
 };
 
 } // namespace
@@ -122,9 +131,7 @@ void DrawAlphaWipe(const TARGB8888& source, TARGB8888& destination, int x, int y
                                        y, sourceLeft, sourceTop, sourceRight, sourceBottom);
     if (!clip || clip->width < 2) return;
     const TAlphaWipe wipe(threshold, static_cast<uint32_t>(softness));
-    int32_t weights[256];
-    for (int alpha = 0; alpha < 256; ++alpha)
-        weights[alpha] = wipe.Weight(alpha);
+    const int wipeThreshold = wipe.KernelThreshold(), wipeShift = wipe.KernelShift();
     const TAlphaWipeKernel kernel = ActiveKernels().alphaWipe;
     const int pairs = clip->width / 2;
     const int parity = dst->LineParity();
@@ -133,7 +140,7 @@ void DrawAlphaWipe(const TARGB8888& source, TARGB8888& destination, int x, int y
         if (row < clipTop || row >= clipBottom) continue;
         if (parity >= 0 && (row & 1) == parity) continue;
         kernel(dst->Row(row) + clip->destinationX, src->Row(clip->sourceY + i) + clip->sourceX,
-               2 * pairs, weights);
+               2 * pairs, wipeThreshold, wipeShift);
     }
 }
 

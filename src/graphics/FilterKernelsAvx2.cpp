@@ -60,9 +60,35 @@ struct TAvx2Filters : TFilter128
         return _mm256_permutevar8x32_epi32(x, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
     }
 
-    // first = row[i], second = row[i + 1] for the eight indices.
+    // Eight weight bytes, one per 32-bit lane.
+    static R LoadWeights(const uint8_t* w)
+    {
+        return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w)));
+    }
+
+    // first = row[i], second = row[i + 1] for the eight indices. When the
+    // indices climb by at most six in all (enlarging, or a mild reduction),
+    // both come from one window of the row, loaded with a mask so that no
+    // pixel past the highest needed one is touched.
     static void GatherPairs(const uint32_t* row, const int32_t* i, R& first, R& second)
     {
+        const int32_t last = i[7] - i[0];
+        if (last >= 0 && last <= 6) {
+            const R relative = _mm256_sub_epi32(Load(reinterpret_cast<const uint32_t*>(i)),
+                                                _mm256_set1_epi32(i[0]));
+            const R limit = _mm256_set1_epi32(last);
+            if (_mm256_movemask_epi8(
+                    _mm256_cmpeq_epi32(_mm256_max_epu32(relative, limit), limit)) == -1) {
+                const R needed = _mm256_cmpgt_epi32(_mm256_set1_epi32(last + 2),
+                                                    _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+                const R window =
+                    _mm256_maskload_epi32(reinterpret_cast<const int*>(row + i[0]), needed);
+                first = _mm256_permutevar8x32_epi32(window, relative);
+                second = _mm256_permutevar8x32_epi32(
+                    window, _mm256_add_epi32(relative, _mm256_set1_epi32(1)));
+                return;
+            }
+        }
         const auto pair = [&](int k) {
             return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i[k]));
         };

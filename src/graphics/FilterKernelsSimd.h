@@ -32,7 +32,10 @@ struct TFilter128
         __m128i m, shift;
     };
 
-    static Sum LoadSum(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static Sum LoadSum(const uint32_t* p)
+    {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    }
     static Sum AddSum(Sum a, Sum b) { return _mm_add_epi32(a, b); }
     static Sum SubSum(Sum a, Sum b) { return _mm_sub_epi32(a, b); }
     static Sum Scale(Sum s, uint32_t k)
@@ -46,7 +49,8 @@ struct TFilter128
     static Divisor MakeDivisor(uint32_t n)
     {
         int l = 0;
-        while ((uint64_t{1} << l) < n) ++l;
+        while ((uint64_t{1} << l) < n)
+            ++l;
         const int shift = 31 + l;
         const uint64_t m = ((uint64_t{1} << shift) + n - 1) / n;
         return {_mm_set1_epi64x(static_cast<long long>(m)), _mm_cvtsi32_si128(shift)};
@@ -67,12 +71,15 @@ struct TFilter128
     {
         const __m128i zero = _mm_setzero_si128();
         const auto widen = [&](uint32_t p) {
-            return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p)), zero), zero);
+            return _mm_unpacklo_epi16(
+                _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p)), zero), zero);
         };
         __m128i* target = reinterpret_cast<__m128i*>(sums);
-        _mm_storeu_si128(target, _mm_sub_epi32(_mm_add_epi32(_mm_loadu_si128(target), widen(add)), widen(sub)));
+        _mm_storeu_si128(
+            target, _mm_sub_epi32(_mm_add_epi32(_mm_loadu_si128(target), widen(add)), widen(sub)));
     }
-    static uint32_t BoxAverage(const uint32_t* const* rowStarts, int rows, int start, int boxWidth, uint16_t factor)
+    static uint32_t BoxAverage(const uint32_t* const* rowStarts, int rows, int start, int boxWidth,
+                               uint16_t factor)
     {
         const __m128i zero = _mm_setzero_si128();
         __m128i acc = zero; // two pixels' channels, 16-bit
@@ -80,9 +87,12 @@ struct TFilter128
             const uint32_t* p = rowStarts[r] + start;
             int i = 0;
             for (; i + 2 <= boxWidth; i += 2)
-                acc = _mm_add_epi16(acc, _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i)), zero));
+                acc = _mm_add_epi16(
+                    acc, _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i)),
+                                           zero));
             if (i < boxWidth)
-                acc = _mm_add_epi16(acc, _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p[i])), zero));
+                acc = _mm_add_epi16(
+                    acc, _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p[i])), zero));
         }
         const __m128i sum = _mm_add_epi16(acc, _mm_srli_si128(acc, 8));
         const __m128i f = _mm_set1_epi16(static_cast<int16_t>(factor));
@@ -123,7 +133,8 @@ template <class V> inline void StoreSome(uint32_t* p, int n, typename V::R x)
 // --- Resampling. Every product c * w is at most 255 * 127, so 16-bit
 // lanes hold the sum of two (weights sum to 127).
 
-template <class V> inline typename V::R Mix127Lanes(typename V::R a, typename V::R b, typename V::R wb)
+template <class V>
+inline typename V::R Mix127Lanes(typename V::R a, typename V::R b, typename V::R wb)
 {
     using R = typename V::R;
     const R wa = V::Sub16(V::Set16(127), wb);
@@ -132,7 +143,8 @@ template <class V> inline typename V::R Mix127Lanes(typename V::R a, typename V:
 
 // Per pixel of `a` and `b`: the channels mixed with the pixel's weight in
 // the low byte of its lane of `w` (32-bit lanes).
-template <class V> inline typename V::R Mix127Pixels(typename V::R a, typename V::R b, typename V::R w)
+template <class V>
+inline typename V::R Mix127Pixels(typename V::R a, typename V::R b, typename V::R w)
 {
     using R = typename V::R;
     const R spread = V::Or(w, V::template Sll32<16>(w)); // w . w per pixel in 16-bit lanes
@@ -142,32 +154,41 @@ template <class V> inline typename V::R Mix127Pixels(typename V::R a, typename V
 }
 
 template <class V>
-void ResampleRowSimd(const uint32_t* row, const int32_t* index, const uint8_t* weight, int count, uint32_t* out)
+void ResampleRowSimd(const uint32_t* row, const int32_t* index, const uint8_t* weight, int count,
+                     uint32_t* out)
 {
     using R = typename V::R;
     ForRegisters<V>(count, [&](int x, int n) {
-        alignas(32) int32_t idx[V::N] = {};
-        alignas(32) uint32_t w[V::N] = {};
-        for (int k = 0; k < n; ++k) {
-            idx[k] = index[x + k];
-            w[k] = weight[x + k];
+        R first, second, w;
+        if (n == V::N) {
+            V::GatherPairs(row, index + x, first, second);
+            w = V::LoadWeights(weight + x);
+        } else {
+            alignas(32) int32_t idx[V::N] = {};
+            alignas(32) uint32_t lastWeights[V::N] = {};
+            for (int k = 0; k < n; ++k) {
+                idx[k] = index[x + k];
+                lastWeights[k] = weight[x + k];
+            }
+            V::GatherPairs(row, idx, first, second);
+            w = V::LoadAligned(lastWeights);
         }
-        R first, second;
-        V::GatherPairs(row, idx, first, second);
-        StoreSome<V>(out + x, n, Mix127Pixels<V>(first, second, V::LoadAligned(w)));
+        StoreSome<V>(out + x, n, Mix127Pixels<V>(first, second, w));
     });
     V::End();
 }
 
 template <class V>
-void ResampleMixSimd(const uint32_t* top, const uint32_t* bottom, int weight, int count, uint32_t* out)
+void ResampleMixSimd(const uint32_t* top, const uint32_t* bottom, int weight, int count,
+                     uint32_t* out)
 {
     using R = typename V::R;
     const R w = V::Set16(static_cast<int16_t>(weight));
     ForRegisters<V>(count, [&](int x, int n) {
         const R a = LoadSome<V>(top + x, n), b = LoadSome<V>(bottom + x, n);
         StoreSome<V>(out + x, n,
-                     V::PackU16(Mix127Lanes<V>(V::Lo8(a), V::Lo8(b), w), Mix127Lanes<V>(V::Hi8(a), V::Hi8(b), w)));
+                     V::PackU16(Mix127Lanes<V>(V::Lo8(a), V::Lo8(b), w),
+                                Mix127Lanes<V>(V::Hi8(a), V::Hi8(b), w)));
     });
     V::End();
 }
@@ -175,7 +196,8 @@ void ResampleMixSimd(const uint32_t* top, const uint32_t* bottom, int weight, in
 // --- Box blur. Column sums are 32-bit lanes, one pixel's four channels
 // per 128 bits; the caller keeps every sum below 2^31.
 
-template <class V> void BlurColumnsSimd(uint32_t* sums, const uint32_t* add, const uint32_t* sub, int count)
+template <class V>
+void BlurColumnsSimd(uint32_t* sums, const uint32_t* add, const uint32_t* sub, int count)
 {
     int x = 0;
     for (; x + V::ColumnPixels <= count; x += V::ColumnPixels)
@@ -187,14 +209,16 @@ template <class V> void BlurColumnsSimd(uint32_t* sums, const uint32_t* add, con
 
 // The window sum moves one column a step; the quotients come from a
 // multiplication by the divisor's reciprocal (TFilter128::Divisor).
-template <class V> void BlurRowSimd(const uint32_t* sums, int width, int radius, uint32_t n, uint32_t* out)
+template <class V>
+void BlurRowSimd(const uint32_t* sums, int width, int radius, uint32_t n, uint32_t* out)
 {
     const auto column = [&](int64_t x) {
         return sums + 4 * (x < 0 ? 0 : (x >= width ? width - 1 : x));
     };
     const int inside = radius < width - 1 ? radius : width - 1;
     typename V::Sum s = V::Scale(V::LoadSum(sums), static_cast<uint32_t>(radius) + 1);
-    s = V::AddSum(s, V::Scale(V::LoadSum(column(width - 1)), static_cast<uint32_t>(radius - inside)));
+    s = V::AddSum(s,
+                  V::Scale(V::LoadSum(column(width - 1)), static_cast<uint32_t>(radius - inside)));
     for (int k = 1; k <= inside; ++k)
         s = V::AddSum(s, V::LoadSum(column(k)));
     const typename V::Divisor divisor = V::MakeDivisor(n);
@@ -206,9 +230,12 @@ template <class V> void BlurRowSimd(const uint32_t* sums, int width, int radius,
     // width - radius - 2: no clamping there.
     const int64_t first = radius, last = int64_t{width} - radius - 1;
     int x = 0;
-    for (; x < width && x < first; ++x) step(x, column(int64_t{x} + radius + 1), sums);
-    for (; x < last; ++x) step(x, sums + 4 * (int64_t{x} + radius + 1), sums + 4 * (int64_t{x} - radius));
-    for (; x < width; ++x) step(x, column(int64_t{x} + radius + 1), column(int64_t{x} - radius));
+    for (; x < width && x < first; ++x)
+        step(x, column(int64_t{x} + radius + 1), sums);
+    for (; x < last; ++x)
+        step(x, sums + 4 * (int64_t{x} + radius + 1), sums + 4 * (int64_t{x} - radius));
+    for (; x < width; ++x)
+        step(x, column(int64_t{x} + radius + 1), column(int64_t{x} - radius));
     V::End();
 }
 
@@ -227,8 +254,10 @@ template <class V> inline typename V::R SaturatePixels(typename V::R p, typename
     const R tHi = V::SumBytes(V::UnpackHi32(colour, V::Zero()));
     const auto half = [&](R channels, R t) {
         const R spread = V::SpreadLow16(t);
-        const R first = V::template Sra32<8>(V::MulAdd16(V::UnpackLo16(channels, spread), coefficients));
-        const R second = V::template Sra32<8>(V::MulAdd16(V::UnpackHi16(channels, spread), coefficients));
+        const R first =
+            V::template Sra32<8>(V::MulAdd16(V::UnpackLo16(channels, spread), coefficients));
+        const R second =
+            V::template Sra32<8>(V::MulAdd16(V::UnpackHi16(channels, spread), coefficients));
         return V::PackS32(first, second);
     };
     const R result = V::PackU16(half(V::Lo8(colour), tLo), half(V::Hi8(colour), tHi));
@@ -265,8 +294,8 @@ template <class V> void ReverseRowSimd(const uint32_t* in, int count, uint32_t* 
 // high and low halves of the 16 x 16-bit product.
 
 template <class V>
-void DownscaleRowSimd(const uint32_t* const* rowStarts, int rows, const int32_t* starts, int boxWidth, int count,
-                      uint32_t factor, uint32_t* out)
+void DownscaleRowSimd(const uint32_t* const* rowStarts, int rows, const int32_t* starts,
+                      int boxWidth, int count, uint32_t factor, uint32_t* out)
 {
     for (int x = 0; x < count; ++x)
         out[x] = V::BoxAverage(rowStarts, rows, starts[x], boxWidth, static_cast<uint16_t>(factor));

@@ -54,6 +54,15 @@ struct TSse2Filters : TFilter128
     static R SpreadLow16(R x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0), 0); }
     static R Reverse(R x) { return _mm_shuffle_epi32(x, 0x1B); }
 
+    // Four weight bytes, one per 32-bit lane.
+    static R LoadWeights(const uint8_t* w)
+    {
+        int32_t bytes;
+        std::memcpy(&bytes, w, 4);
+        const R zero = _mm_setzero_si128();
+        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+    }
+
     // first = row[i], second = row[i + 1] for the four indices.
     static void GatherPairs(const uint32_t* row, const int32_t* i, R& first, R& second)
     {

@@ -127,10 +127,13 @@ void FillGeneral(uint32_t* d, int count, uint32_t colour, int op, const uint32_t
     }
 }
 
-void AlphaWipe(uint32_t* d, const uint32_t* s, int count, const int32_t* weights)
+void AlphaWipe(uint32_t* d, const uint32_t* s, int count, int threshold, int shift)
 {
-    for (int i = 0; i < count; ++i)
-        d[i] = LerpPixel(s[i], d[i], weights[s[i] >> 24]);
+    for (int i = 0; i < count; ++i) {
+        const int alpha = static_cast<int>(s[i] >> 24);
+        const int weight = std::min(std::max(alpha - threshold, 0) << shift, 255) >> 1;
+        d[i] = LerpPixel(s[i], d[i], weight);
+    }
 }
 
 template <TKernelGeometry G, TKernelFilter F> void FillCell(TKernelTable& t)

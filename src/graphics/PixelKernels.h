@@ -100,10 +100,11 @@ using TSpanKernel = void (*)(const TSpanArgs&);
 using TFillKernel = void (*)(uint32_t* destination, int count, uint32_t colour, int op,
                              const uint32_t* mask);
 // Alpha-threshold wipe of count pixels: every channel of the destination
-// becomes s + (((d - s) * w) >> 7) with w = weights[s.A] (256 entries,
-// 0 .. 127).
+// becomes s + (((d - s) * w) >> 7) with
+// w = min(max(s.A - threshold, 0) << shift, 255) >> 1 (0 .. 127), for a
+// threshold of -256 .. 256 and a shift of 0 .. 8.
 using TAlphaWipeKernel = void (*)(uint32_t* destination, const uint32_t* source, int count,
-                                  const int32_t* weights);
+                                  int threshold, int shift);
 
 struct TKernelTable
 {

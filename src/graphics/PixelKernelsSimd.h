@@ -820,18 +820,41 @@ void FillGeneral(uint32_t* d, int count, uint32_t colour, int op, const uint32_t
         op, [&](auto o) { FillGeneralOp<decltype(o)::value, V>(d, count, colour, mask); });
 }
 
-// Each pixel: s + (((d - s) * w) >> 7), w = weights[s.A].
-template <class V>
-inline typename V::R AlphaWipeLanes(typename V::R s, typename V::R d, const int32_t* weights)
+// The wipe's weight of each pixel from its alpha, in 32-bit lanes. The
+// values stay within 16 bits (alpha - threshold is -256 .. 511, and the
+// shifted value is capped at 256 first), so 16-bit minimum, maximum and
+// product serve: a negative difference's upper half is -1, raised to 0.
+template <class V> struct TAlphaWipeWeights
 {
-    const typename V::R w = BroadcastBytes<V>(
-        V::Gather(reinterpret_cast<const uint32_t*>(weights), V::template Srl32<24>(s)));
+    typename V::R threshold, cap, power;
+    TAlphaWipeWeights(int t, int shift)
+        : threshold(V::Set32(static_cast<uint32_t>(t))),
+          cap(V::Set32(static_cast<uint32_t>((255 >> shift) + 1))), power(V::Set32(1u << shift))
+    {
+    }
+    typename V::R Of(typename V::R s) const
+    {
+        const typename V::R above =
+            V::Max16(V::Sub32(V::template Srl32<24>(s), threshold), V::Zero());
+        const typename V::R shifted = V::Mul16(V::Min16(above, cap), power);
+        return V::template Srl32<1>(V::Min16(shifted, V::Set32(255)));
+    }
+};
+
+// Each pixel: s + (((d - s) * w) >> 7).
+template <class V>
+inline typename V::R AlphaWipeLanes(typename V::R s, typename V::R d,
+                                    const TAlphaWipeWeights<V>& weights)
+{
+    const typename V::R w = BroadcastBytes<V>(weights.Of(s));
     return V::Pack(Lerp16<V>(V::Lo(s), V::Lo(d), V::Lo(w)),
                    Lerp16<V>(V::Hi(s), V::Hi(d), V::Hi(w)));
 }
 
-template <class V> void AlphaWipe(uint32_t* d, const uint32_t* s, int count, const int32_t* weights)
+template <class V>
+void AlphaWipe(uint32_t* d, const uint32_t* s, int count, int threshold, int shift)
 {
+    const TAlphaWipeWeights<V> weights(threshold, shift);
     int i = 0;
     for (; i + V::N <= count; i += V::N)
         V::Store(d + i, AlphaWipeLanes<V>(V::Load(s + i), V::Load(d + i), weights));

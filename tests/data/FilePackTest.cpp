@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace tsukimi {
@@ -117,6 +118,43 @@ TEST(FilePack, StoredBytesFollowTheScrambleTypeAndKey)
         EXPECT_TRUE(std::equal(a.begin() + 16, a.end(), Patterned(21, 1).begin() + 16));
         PackScramble(a, type, "name1", 0, true, random);
         EXPECT_EQ(a, Patterned(21, 1));
+    }
+}
+
+// Packs already made must keep reading: the streams of types 2 and 3 are
+// pinned at the first and the last whole block of a 1 KiB entry, both ways
+// (decoding chains on the output, encoding on the input).
+TEST(FilePack, EntryScramblersKeepTheirKnownStreams)
+{
+    struct Case
+    {
+        uint32_t type;
+        bool decode;
+        const char *head, *tail;
+    };
+    const Case cases[] = {
+        {2, false, "5F5631EAE684A2B9", "8A5BAD4129BCB2AF"},
+        {2, true, "5F5631EAE684A2B9", "6AE8E767EB59B18D"},
+        {3, false, "CEBD5C44C0CB7E9C", "6E332B24BAD5066B"},
+        {3, true, "CEBD5C44C0CB7E9C", "5B42CF44353B44ED"},
+    };
+    const auto hex = [](const uint8_t* p) {
+        std::string text;
+        for (int i = 0; i < 8; ++i) {
+            char pair[3];
+            std::snprintf(pair, sizeof pair, "%02X", p[i]);
+            text += pair;
+        }
+        return text;
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> data(1027);
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<uint8_t>(i * 131 + (i >> 7) * 17 + 3);
+        TMTRandom random(PackRandomStateSize, PackRandomShift);
+        PackScramble(data, c.type, "image\\bg\\stage.png", 0x12345678u, c.decode, random);
+        EXPECT_EQ(hex(data.data()), c.head) << c.type << (c.decode ? " decode" : " encode");
+        EXPECT_EQ(hex(data.data() + 1016), c.tail) << c.type << (c.decode ? " decode" : " encode");
     }
 }
 

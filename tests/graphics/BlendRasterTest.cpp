@@ -382,5 +382,40 @@ TEST(BlendRaster, AlphaWipeDraw)
     EXPECT_EQ(PixelAt(image, 0, 0), 0xF23700C7u);
 }
 
+// Every alpha through the drawn wipe gives the weight's blend, thresholds
+// and softnesses far outside the usual ones included.
+TEST(BlendRaster, AlphaWipeDrawFollowsTheWeightOfEveryAlpha)
+{
+    TARGB8888 source, image;
+    source.SetSize(256, 1);
+    for (uint32_t a = 0; a < 256; ++a)
+        source.Buffer()->Row(0)[a] =
+            a << 24 | (a * 37 & 0xFF) << 16 | (255 - a) << 8 | (a * 11 & 0xFF);
+    const uint32_t below = 0xFF2080E0;
+    const struct
+    {
+        int threshold;
+        int softness;
+    } cases[] = {{1, 0},   {128, 0},        {255, 3},  {300, 2}, {100000, 1}, {64, 8},
+                 {200, 9}, {2147483647, 0}, {128, 31}, {40, -1}, {250, 5},    {2, 2147483647}};
+    for (const auto& c : cases) {
+        Solid(image, 256, 1, below);
+        DrawAlphaWipe(source, image, 0, 0, 0, 0, 256, 1, 0, 1, c.threshold, c.softness);
+        for (uint32_t a = 0; a < 256; ++a) {
+            const uint32_t s = PixelAt(source, static_cast<int>(a), 0);
+            const int w = AlphaWipeWeight(static_cast<int>(a), c.threshold,
+                                          static_cast<uint32_t>(c.softness));
+            uint32_t expected = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int sc = static_cast<int>(s >> shift & 0xFF),
+                          dc = static_cast<int>(below >> shift & 0xFF);
+                expected |= static_cast<uint32_t>(sc + (((dc - sc) * w) >> 7)) << shift;
+            }
+            ASSERT_EQ(PixelAt(image, static_cast<int>(a), 0), expected)
+                << "alpha " << a << ", threshold " << c.threshold << ", softness " << c.softness;
+        }
+    }
+}
+
 } // namespace
 } // namespace tsukimi

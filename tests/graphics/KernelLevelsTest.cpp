@@ -194,12 +194,12 @@ TEST(KernelLevels, EveryKernelMatchesScalar)
                           offset, "general fill");
             bench.Compare(fill(scalar.fillGeneral, false), fill(table.fillGeneral, false), width,
                           offset, "general fill without mask");
-            int32_t weights[256];
-            for (int32_t& w : weights)
-                w = bench.Range(0, 127);
+            const int threshold = bench.Range(-256, 257), shift = bench.Range(0, 9);
             const TARGB8888& wiped = bench.Next() % 2 ? bench.source : bench.sprite;
             auto wipe = [&](TAlphaWipeKernel k) {
-                return [&, k](uint32_t* d) { k(d, wiped.Buffer()->Row(1) + 3, width, weights); };
+                return [&, k](uint32_t* d) {
+                    k(d, wiped.Buffer()->Row(1) + 3, width, threshold, shift);
+                };
             };
             bench.Compare(wipe(scalar.alphaWipe), wipe(table.alphaWipe), width, offset,
                           "alpha wipe");
