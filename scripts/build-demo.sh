@@ -59,20 +59,20 @@ if [ -d demo/anim ]; then
         name=$(basename "$source" .json)
         "$ANIM_TOOL" build "$source" "$STAGE/anim/$name.b"
     done
-    # The backlog's pictures and its scroll bar ("log-*") live beside its
-    # layout in "System\Log\".
-    mkdir -p "$STAGE/System/Log"
-    cp "$ART"/log/*.png "$STAGE/System/Log/"
-    for built in "$STAGE"/anim/log-*.b; do
-        mv "$built" "$STAGE/System/Log/$(basename "$built" | sed 's/^log-//')"
-    done
-    # The save and load screens' pictures and animations ("fs-*") live
-    # beside their layouts in "System\FileSelect\".
-    mkdir -p "$STAGE/System/FileSelect"
-    cp "$ART"/fileselect/*.png "$STAGE/System/FileSelect/"
-    for built in "$STAGE"/anim/fs-*.b; do
-        mv "$built" "$STAGE/System/FileSelect/$(basename "$built" | sed 's/^fs-//')"
-    done
+    # A screen's pictures and animations (built as PREFIX-*.b) live beside
+    # its layout in "System\FOLDER\": the backlog's ("log-", with its
+    # scroll bar), the save and load screens' ("fs-") and the system
+    # menu's ("menu-").
+    beside_layout() {
+        mkdir -p "$STAGE/System/$2"
+        cp "$ART/$3"/*.png "$STAGE/System/$2/"
+        for built in "$STAGE"/anim/"$1"-*.b; do
+            mv "$built" "$STAGE/System/$2/$(basename "$built" | sed "s/^$1-//")"
+        done
+    }
+    beside_layout log Log log
+    beside_layout fs FileSelect fileselect
+    beside_layout menu Menu menu
 fi
 # Bitmap fonts: tsukimi-font builds each source of demo/font/ into the pack's
 # "System\font\" folder (NAME.of and @NAME.of).

@@ -12,6 +12,7 @@
 
 @@top
 \sub,@@setup,"scene\setup.s"
+\sub,@@main,"scene\title.s"
 \sub,@@main,"scene\first.s"
 \sub,@@main,"scene\transitions.s"
 \sub,@@main,"scene\camera.s"

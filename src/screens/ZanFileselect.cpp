@@ -6,6 +6,7 @@
 #include "platform/files/FileSystem.h"
 #include "screens/SaveFileSwap.h"
 #include "screens/ScreenCapture.h"
+#include "screens/ScreenInput.h"
 #include "script/ScriptInput.h"
 #include "script/ZanSaveData.h"
 #include "script/ZanScriptInterface.h"
@@ -16,28 +17,9 @@ namespace tsukimi {
 
 namespace {
 
-namespace keys {
-constexpr uint32_t Left = 1, Right = 2, Backspace = 8, Enter = 13, Escape = 27;
-} // namespace keys
-
-using namespace input_codes;
-
 constexpr std::string_view EnableLabel = "*Enable", ContinueLabel = "*Continue";
 // The key map's actions that close the screen: "load" and "save".
 constexpr int LoadAction = 10, SaveAction = 11;
-
-void Place(TImageLib& element, const TFileselectElement& e)
-{
-    std::array<std::string, TImageLib::LayerFileCount> layers{};
-    layers[0] = e.layerFile;
-    if (!e.file.empty()) element.Load(e.file, layers, false);
-    element.SetX(e.x);
-    element.SetY(e.y);
-    element.SetZ(e.z);
-    element.RebuildTransform();
-    element.SetExtraHitRect({e.hit.x1, e.hit.y1, e.hit.x2, e.hit.y2});
-    element.SetUserString(0, e.action);
-}
 
 // Shown and enabled, then on the motion of that label when it has one.
 void StartOn(TImageLib& element, std::string_view label)
@@ -114,16 +96,11 @@ void TZanFileselect::Refresh()
 void TZanFileselect::BuildElements()
 {
     const TImageLibContext& context = services_.images;
-    const int effectBase = std::max(context.effectChannels - 1, 0);
     for (const TFileselectElement& e : layout_.buttons) {
         auto button = std::make_unique<TButtonLib>(context, services_.message);
-        Place(*button, e);
-        button->SetTextArea(e.text.x1, e.text.y1, e.text.x2, e.text.y2);
-        button->SetEffectChannelBase(effectBase);
-        button->SetSoundVolume(255);
+        TScreenElements::PlaceButton(*button, e, context.effectChannels);
         // "select" only shows the selected slot.
         if (e.action == "select") button->SetInputMask(0);
-        button->Show();
         buttons_.push_back(std::move(button));
     }
     for (const TFileselectElement& e : layout_.images) {
@@ -131,7 +108,7 @@ void TZanFileselect::BuildElements()
         // A slot picture without a file of its own is the picture alone.
         TFileselectElement placed = e;
         if (placed.file.empty() && ShowsThumbnail(e.action)) placed.file = layout_.noData;
-        Place(*image, placed);
+        TScreenElements::Place(*image, placed);
         image->Show();
         images_.push_back(std::move(image));
     }
@@ -140,7 +117,7 @@ void TZanFileselect::BuildElements()
         TFileselectElement marker;
         marker.file = layout_.markerFile;
         marker.layerFile = layout_.markerLayerFile;
-        Place(*marker_, marker);
+        TScreenElements::Place(*marker_, marker);
         marker_->Hide();
     }
     if (!layout_.noData.empty() && context.data) {
@@ -161,11 +138,6 @@ void TZanFileselect::ReleaseElements()
     slots_.clear();
     if (noData_ && services_.images.images) services_.images.images->Release(noData_);
     noData_.reset();
-}
-
-void TZanFileselect::Capture()
-{
-    CaptureGameFrame(services_.game, capture_);
 }
 
 const TSaveSlot& TZanFileselect::Slot(int index)
@@ -284,7 +256,7 @@ void TZanFileselect::Open(bool isLoad)
 {
     load_ = isLoad;
     Refresh();
-    Capture();
+    backdrop_.Capture(services_.game);
     result_ = 0;
     resultFile_.clear();
     resultLabel_.clear();
@@ -323,13 +295,11 @@ void TZanFileselect::Reset()
 int TZanFileselect::Update(uint32_t elapsedMs)
 {
     if (!open_) return -1;
-    mute_ = mute_ > static_cast<int64_t>(elapsedMs) ? mute_ - static_cast<int>(elapsedMs) : 0;
+    mute_ = CountDownMute(mute_, elapsedMs);
     if (mute_ <= 0 && result_ == 0) HandleInput();
     TARGB8888CellDraw* draw = services_.game ? services_.game->DrawContext() : nullptr;
-    for (auto& button : buttons_)
-        button->Update(draw, elapsedMs);
-    for (auto& image : images_)
-        image->Update(draw, elapsedMs);
+    TScreenElements::Update(draw, buttons_, elapsedMs);
+    TScreenElements::Update(draw, images_, elapsedMs);
     if (marker_) marker_->Update(draw, elapsedMs);
     return mute_ <= 0 ? result_ : 0;
 }
@@ -338,47 +308,28 @@ void TZanFileselect::Draw()
 {
     TARGB8888CellDraw* draw = services_.game ? services_.game->DrawContext() : nullptr;
     if (!open_ || !draw || draw->Width() <= 0) return;
-    if (capture_.Width() > 0)
-        draw->AddImageRect(&capture_, 0, 0, 1, 0xFFFFFF, 0, 255, CaptureZ, 0, 0, capture_.Width(),
-                           capture_.Height(), 0, 0);
-    if (layout_.blendColour != 0)
-        draw->AddFillColour(layout_.blendColour, 1, CaptureZ, 0, 0,
-                            static_cast<float>(draw->Width()), static_cast<float>(draw->Height()));
-    for (auto& button : buttons_)
-        button->Draw(*draw, ElementInputMask, 0, 1, 1, 0, 0);
-    for (auto& image : images_)
-        image->Draw(*draw, ElementInputMask, 0, 1, 1, 0, 0);
+    backdrop_.Draw(*draw, layout_.blendColour, CaptureZ);
+    TScreenElements::Draw(*draw, buttons_);
+    TScreenElements::Draw(*draw, images_);
     if (marker_) marker_->Draw(*draw, ElementInputMask, 0, 1, 1, 0, 0);
-    TCellRenderParams params;
-    params.background = 0xFF000000u;
-    draw->Render(params);
-}
-
-bool TZanFileselect::Key(uint32_t code) const
-{
-    return services_.input && services_.input->Test(code);
+    RenderScreenFrame(*draw);
 }
 
 bool TZanFileselect::CancelAsked() const
 {
-    if (Key(Clicked | keys::Right) || Key(keys::Escape) || Key(keys::Backspace) || Key(keys::Enter))
-        return true;
+    if (ScreenCancelKeys(services_.input)) return true;
     const int action = services_.keyAction ? services_.keyAction() : 0;
     return action == LoadAction || action == SaveAction;
 }
 
 void TZanFileselect::HandleInput()
 {
-    const int x = services_.input ? services_.input->PointerX() : 0;
-    const int y = services_.input ? services_.input->PointerY() : 0;
-    const uint32_t held = Key(Held | keys::Left) ? uint32_t{TImageLib::MouseButtonBit} : 0u;
-    for (auto& button : buttons_)
-        button->MouseMove(ElementInputMask, held, x, y);
-    for (auto& image : images_)
-        image->MouseMove(ElementInputMask, held, x, y);
-    if (Key(Clicked | keys::Left)) {
+    const TScreenPointer p = TScreenPointer::Read(services_.input);
+    TScreenElements::MouseMove(buttons_, p.held, p.x, p.y);
+    TScreenElements::MouseMove(images_, p.held, p.x, p.y);
+    if (ScreenClicked(services_.input)) {
         for (size_t i = 0; i < buttons_.size(); ++i) {
-            if (!buttons_[i]->ClickQuery(ElementInputMask, x, y)) continue;
+            if (!buttons_[i]->ClickQuery(ElementInputMask, p.x, p.y)) continue;
             Act(i);
             return;
         }

@@ -10,7 +10,9 @@
 #include "scene/MessageServices.h"
 #include "screens/FileselectLayout.h"
 #include "screens/SaveSlot.h"
+#include "screens/ScreenCapture.h"
 #include "screens/ScreenLayout.h"
+#include "screens/ScreenServices.h"
 #include "screens/SystemScreens.h"
 
 #include <functional>
@@ -29,14 +31,10 @@ class FileSystem;
 class TScriptInputSource;
 class TZanScriptInterface;
 
-struct TFileselectServices
+// The game thread gives the layout names "\sf" and "\lf" chose; the key
+// map's actions 10 "load" and 11 "save" close the screen.
+struct TFileselectServices : TScreenServices
 {
-    // The game thread: the layout names "\sf" and "\lf" chose, and the
-    // compositor the screen draws with.
-    TZanScriptInterface* game = nullptr;
-    TImageLibContext images;
-    TMessageServices message;
-    TScriptInputSource* input = nullptr;
     // The player's files ("SaveData\...") and the game's CodeKey.
     platform::FileSystem* files = nullptr;
     uint32_t codeKey = 0;
@@ -48,10 +46,6 @@ struct TFileselectServices
     std::function<std::string()> nextQuickSave;
     // Shows the quick load window: the chosen file, or empty.
     std::function<std::string()> quickLoad;
-    // The action number the game's key map makes of this frame's input
-    // (10 "load", 11 "save"); 0 none.
-    std::function<int()> keyAction;
-    std::function<void(std::string_view line)> textLog;
 };
 
 class TZanFileselect final : public TSystemScreen
@@ -112,7 +106,6 @@ private:
     void Refresh();
     void BuildElements();
     void ReleaseElements();
-    void Capture();
     void BuildPage(std::string_view label);
     void BuildButton(TButtonLib& button, const std::string& label);
     void BuildImage(TImageLib& image);
@@ -122,7 +115,6 @@ private:
     void MoveMarker(const TButtonLib& button);
 
     void HandleInput();
-    bool Key(uint32_t code) const;
     bool CancelAsked() const;
     void Cancel();
     void Select(int index);
@@ -147,7 +139,7 @@ private:
     std::vector<std::unique_ptr<TImageLib>> images_;
     std::unique_ptr<TImageLib> marker_;
     std::shared_ptr<TARGB8888> noData_;
-    TARGB8888 capture_;
+    TScreenBackdrop backdrop_;
     // The slots read for the page being shown, by index.
     std::map<int, TSaveSlot> slots_;
     std::optional<std::string> newest_;

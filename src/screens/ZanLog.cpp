@@ -5,6 +5,7 @@
 #include "graphics/ARGB8888Manager.h"
 #include "scene/ZanLogData.h"
 #include "screens/ScreenCapture.h"
+#include "screens/ScreenInput.h"
 #include "script/ScriptInput.h"
 #include "script/ZanScriptInterface.h"
 #include "sound/SoundInterface.h"
@@ -16,7 +17,7 @@ namespace tsukimi {
 namespace {
 
 namespace keys {
-constexpr uint32_t Left = 1, Right = 2, Backspace = 8, Enter = 13, Escape = 27, Space = 32;
+constexpr uint32_t Space = 32;
 constexpr uint32_t PageUp = 33, PageDown = 34, End = 35, Home = 36, Up = 38, Down = 40;
 constexpr uint32_t WheelUp = 240, WheelDown = 241;
 } // namespace keys
@@ -81,11 +82,6 @@ void TZanLog::ReleasePictures()
         release(face);
 }
 
-void TZanLog::Capture()
-{
-    CaptureGameFrame(services_.game, capture_);
-}
-
 void TZanLog::BuildElements()
 {
     const TImageLibContext& images = services_.images;
@@ -115,7 +111,7 @@ void TZanLog::BuildElements()
 void TZanLog::Open()
 {
     Refresh();
-    Capture();
+    backdrop_.Capture(services_.game);
     BuildElements();
     mute_ = layout_.beginMuteTime;
     closing_ = false;
@@ -171,22 +167,19 @@ bool TZanLog::Key(uint32_t code) const
 
 void TZanLog::HandleInput()
 {
-    const int x = services_.input ? services_.input->PointerX() : 0;
-    const int y = services_.input ? services_.input->PointerY() : 0;
-    const uint32_t buttons = Key(Held | keys::Left) ? uint32_t{TImageLib::MouseButtonBit} : 0u;
-    list_->MouseMove(ElementInputMask, buttons, x, y);
-    bar_->MouseMove(ElementInputMask, buttons, x, y);
-    hover_ = list_->RowAt(x, y);
-    if (Key(Clicked | keys::Left) && hover_ >= 0) {
+    const TScreenPointer p = TScreenPointer::Read(services_.input);
+    list_->MouseMove(ElementInputMask, p.held, p.x, p.y);
+    bar_->MouseMove(ElementInputMask, p.held, p.x, p.y);
+    hover_ = list_->RowAt(p.x, p.y);
+    if (ScreenClicked(services_.input) && hover_ >= 0) {
         TLogRow& row = list_->Rows()[static_cast<size_t>(hover_)];
         row.marked = !row.marked;
         ReplayMarked();
     }
-    if (Key(Clicked | keys::Right)) closing_ = true;
     if (Key(Held | keys::WheelUp) || Key(PressedOrRepeating | keys::Up)) ScrollTo(position_ - 1);
     if ((Key(Held | keys::WheelDown) || Key(PressedOrRepeating | keys::Down)) && !CloseAtEnd())
         ScrollTo(position_ + 1);
-    if (Key(keys::Escape) || Key(keys::Backspace) || Key(keys::Enter)) closing_ = true;
+    if (ScreenCancelKeys(services_.input)) closing_ = true;
     if (Key(keys::Home)) ScrollTo(0);
     if (Key(keys::End) && !CloseAtEnd()) ScrollTo(LastPosition());
     if (Key(PressedOrRepeating | keys::PageUp)) ScrollTo(position_ - PageRows);
@@ -197,7 +190,7 @@ void TZanLog::HandleInput()
 bool TZanLog::Update(uint32_t elapsedMs)
 {
     if (!open_ || !list_) return true;
-    mute_ = mute_ > static_cast<int64_t>(elapsedMs) ? mute_ - static_cast<int>(elapsedMs) : 0;
+    mute_ = CountDownMute(mute_, elapsedMs);
     if (mute_ <= 0) HandleInput();
     TARGB8888CellDraw* draw = services_.game ? services_.game->DrawContext() : nullptr;
     if (background_) background_->Update(draw, elapsedMs);
@@ -211,13 +204,7 @@ void TZanLog::Draw()
 {
     TARGB8888CellDraw* draw = services_.game ? services_.game->DrawContext() : nullptr;
     if (!open_ || !draw || draw->Width() <= 0 || !list_) return;
-    const float width = static_cast<float>(draw->Width()),
-                height = static_cast<float>(draw->Height());
-    if (capture_.Width() > 0)
-        draw->AddImageRect(&capture_, 0, 0, 1, 0xFFFFFF, 0, 255, CaptureZ, 0, 0, capture_.Width(),
-                           capture_.Height(), 0, 0);
-    if (layout_.bgColour != 0)
-        draw->AddFillColour(layout_.bgColour, 1, CaptureZ, 0, 0, width, height);
+    backdrop_.Draw(*draw, layout_.bgColour, CaptureZ);
     if (background_) background_->Draw(*draw, ElementInputMask, 0, 1, 1, 0, 0);
     bar_->Draw(*draw, ElementInputMask, 0, 1, 1, 0, 0);
     list_->Draw(*draw, ElementInputMask, 0, 1, 1, 0, 0);
@@ -226,9 +213,7 @@ void TZanLog::Draw()
     for (size_t i = 0; i < faces_.size(); ++i)
         images.characters[i] = faces_[i].get();
     list_->DrawRows(*draw, hover_, images);
-    TCellRenderParams params;
-    params.background = 0xFF000000u;
-    draw->Render(params);
+    RenderScreenFrame(*draw);
 }
 
 void TZanLog::ReplayMarked()

@@ -7,7 +7,9 @@
 #include "scene/ImageScrollBar.h"
 #include "scene/MessageServices.h"
 #include "screens/LogLayout.h"
+#include "screens/ScreenCapture.h"
 #include "screens/ScreenLayout.h"
+#include "screens/ScreenServices.h"
 #include "screens/SystemScreens.h"
 #include "screens/ZanLogList.h"
 
@@ -23,26 +25,17 @@ class TSoundInterface;
 class TZanLogData;
 class TZanScriptInterface;
 
-struct TLogScreenServices
+// The game thread gives the layout name "\hf" chose; the list types with
+// the fonts (its backlog and host stay unset).
+struct TLogScreenServices : TScreenServices
 {
-    // The game thread: the layout name "\hf" chose, and the compositor
-    // the screen draws with.
-    TZanScriptInterface* game = nullptr;
     TZanLogData* data = nullptr;
-    // What the list and the pictures load through.
-    TImageLibContext images;
-    // The fonts the list types with (its backlog and host stay unset).
-    TMessageServices message;
     TSoundInterface* sound = nullptr;
-    // Keys, clicks, the wheel and the pointer of this frame.
-    TScriptInputSource* input = nullptr;
     // The streamed channel voices are replayed on.
     int replayChannel = 15;
     // A speaking character's voice volume 0..256; below 0 when switched
     // off. Unset: full volume.
     std::function<int(std::string_view character)> characterVoiceVolume;
-    // Where "backlog open N", "backlog close" and "replay FILE" go.
-    std::function<void(std::string_view line)> textLog;
 };
 
 class TZanLog final : public TSystemScreen
@@ -84,7 +77,6 @@ private:
     bool Refresh();
     void LoadPictures();
     void ReleasePictures();
-    void Capture();
     void BuildElements();
     void HandleInput();
     bool Key(uint32_t code) const;
@@ -103,7 +95,7 @@ private:
     std::unique_ptr<TZanLogList> list_;
     std::unique_ptr<TImageScrollBar> bar_;
     std::unique_ptr<TImageLib> background_;
-    TARGB8888 capture_;
+    TScreenBackdrop backdrop_;
     std::shared_ptr<TARGB8888> icon_;
     std::array<std::shared_ptr<TARGB8888>, TLogLayout::CharacterCount> faces_;
     bool open_ = false;

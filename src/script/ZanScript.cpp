@@ -490,6 +490,24 @@ TReturnValue TZanScript::Evaluate(std::string_view text)
     return calc_.Evaluate(text, Level());
 }
 
+std::optional<int32_t> TZanScript::ReadInteger(std::string_view reference)
+{
+    const int level = Level();
+    const TValueAdr adr = calc_.ParseReference(reference, false, level);
+    const TReferenceHit hit = calc_.FindReference(adr.Name, level);
+    if (hit.Store == StoreNone) return std::nullopt;
+    TReturnValue value;
+    if (!calc_.Store(hit.Store).ReadElement(hit.Index, adr.Index, false, value, true) ||
+        !value.IsInteger())
+        return std::nullopt;
+    return value.Number;
+}
+
+bool TZanScript::WriteInteger(std::string_view reference, int32_t value)
+{
+    return ReadInteger(reference).has_value() && calc_.AssignInteger(reference, Level(), value);
+}
+
 bool TZanScript::SetInteger(std::string_view name, int element, int32_t value)
 {
     return calc_.GameStore().SetInteger(name, element, value);

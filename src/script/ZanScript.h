@@ -160,6 +160,8 @@ public:
     // the reader does not know the label.
     void RunLabelCall(std::string_view label, std::string_view arguments);
     TReturnValue Evaluate(std::string_view text);
+    std::optional<int32_t> ReadInteger(std::string_view reference) override;
+    bool WriteInteger(std::string_view reference, int32_t value) override;
     bool SetInteger(std::string_view name, int element, int32_t value);
     bool SetString(std::string_view name, int element, std::string_view value);
     bool SetObject(std::string_view name, int element, std::string_view value);
@@ -272,6 +274,7 @@ public:
     int PlayMode() const override { return PlayModeValue; }
     void SetPlayMode(int mode) override;
     bool AllowsPlayMode(int mode) const override;
+    uint32_t Locks() const override { return LockFlags; }
     void CancelPlayMode(bool force) override;
     void FireThreadStopEvent() override;
     void FireThreadResumeEvent() override;
@@ -288,7 +291,7 @@ public:
     bool LoadGameFromStream(TMemoryStream& in);
     bool SaveFileExists(std::string_view file) override;
     // The save file exists and its header reads.
-    bool SaveFileReadable(std::string_view file);
+    bool SaveFileReadable(std::string_view file) override;
     bool DeleteSaveFile(std::string_view file) override;
     bool CopySaveFile(std::string_view from, std::string_view to);
     bool SwapSaveFiles(std::string_view first, std::string_view second) override;

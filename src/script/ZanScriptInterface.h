@@ -6,6 +6,7 @@
 #include "script/ScriptSettings.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,6 +121,8 @@ public:
     virtual int PlayMode() const = 0;
     virtual void SetPlayMode(int mode) = 0;
     virtual bool AllowsPlayMode(int mode) const = 0;
+    // The lock bits the scripts set ("_lkScreen" 1 .. "_lkMinimize" 2048).
+    virtual uint32_t Locks() const { return 0; }
     virtual void CancelPlayMode(bool force) = 0;
 
     virtual void FireThreadStopEvent() = 0;
@@ -128,6 +131,8 @@ public:
     virtual bool SaveGame(std::string_view file) = 0;
     virtual bool LoadGame(std::string_view file) = 0;
     virtual bool SaveFileExists(std::string_view file) = 0;
+    // The save file exists and its header reads with the game's CodeKey.
+    virtual bool SaveFileReadable(std::string_view file) { return SaveFileExists(file); }
     virtual bool DeleteSaveFile(std::string_view file) = 0;
     // Exchanges two save files of "SaveData\" in one step; a missing one
     // is an empty slot, so the other moves. False when anything fails: both
@@ -153,6 +158,22 @@ public:
     // A DirectShow movie reports state 2 (running) on this thread.
     virtual bool MovieRunning() const { return false; }
     virtual bool SceneReturnPossible() const { return false; }
+
+    // The integer variable a reference names as scripts write it ("n",
+    // "Flags[3]"), looked up now at the current call level; nothing when it
+    // names no integer variable (none, a string or an object).
+    virtual std::optional<int32_t> ReadInteger(std::string_view reference)
+    {
+        (void)reference;
+        return std::nullopt;
+    }
+    // Writes it; false when it names no integer variable or is read-only.
+    virtual bool WriteInteger(std::string_view reference, int32_t value)
+    {
+        (void)reference;
+        (void)value;
+        return false;
+    }
     virtual void SceneReturn() {}
 
     // Whether the key map binds a game-controller button (key indices

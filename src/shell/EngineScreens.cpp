@@ -1,5 +1,5 @@
-// The engine's built-in screens over the game thread: the backlog and the
-// save and load screens; the menu comes from the game's own labels.
+// The engine's built-in screens over the game thread: the system menu, the
+// backlog and the save and load screens.
 #include "shell/ZanSystem.h"
 
 #include "data/TextReplace.h"
@@ -7,6 +7,7 @@
 #include "scene/ZanLogData.h"
 #include "screens/ZanFileselect.h"
 #include "screens/ZanLog.h"
+#include "screens/ZanMenu.h"
 #include "script/ZanScript.h"
 #include "script/ZanSystemKey.h"
 #include "shell/CharacterVoices.h"
@@ -17,25 +18,35 @@
 
 namespace tsukimi {
 
+// What every screen is given: the game thread, its scene's services, the
+// fonts, this frame's input, the key map's action and the text log.
+TScreenServices TZanSystem::ScreenServices()
+{
+    TScreenServices services;
+    services.game = gameScript_.get();
+    services.images = SceneContext();
+    services.message.fonts = fonts_.get();
+    services.input = &input_;
+    services.keyAction = [this] { return KeyMapAction(); };
+    services.textLog = parts_.TextLog;
+    return services;
+}
+
 std::unique_ptr<TSystemScreen> TZanSystem::MakeScreen(TEngineMode which)
 {
     if (!env_.Data) return nullptr;
     if (which == TEngineMode::SaveScreen || which == TEngineMode::LoadScreen)
         return MakeFileselect();
+    if (which == TEngineMode::Menu) return MakeMenu();
     if (which != TEngineMode::Backlog) return nullptr;
-    TLogScreenServices services;
-    services.game = gameScript_.get();
+    TLogScreenServices services{ScreenServices()};
     services.data = backlog_.get();
-    services.images = SceneContext();
-    services.message.fonts = fonts_.get();
     services.sound = sound_.get();
-    services.input = &input_;
     services.replayChannel =
         realSound_ ? realSound_->Streams().SlotCount() - 1 : TSSound::Slots - 1;
     services.characterVoiceVolume = [this](std::string_view character) {
         return CharacterVoiceVolume(env_.Settings, character);
     };
-    services.textLog = parts_.TextLog;
     return std::make_unique<TZanLog>(std::move(services));
 }
 
@@ -48,15 +59,16 @@ int TZanSystem::KeyMapAction()
     return entry ? InputActionNumber(entry->Action) : 0;
 }
 
+std::unique_ptr<TSystemScreen> TZanSystem::MakeMenu()
+{
+    return std::make_unique<TZanMenu>(TMenuServices{ScreenServices()});
+}
+
 // The messages go through the engine's dialogs (so scripted answers reach
 // them), "%%%app" in a text being the title.
 std::unique_ptr<TSystemScreen> TZanSystem::MakeFileselect()
 {
-    TFileselectServices services;
-    services.game = gameScript_.get();
-    services.images = SceneContext();
-    services.message.fonts = fonts_.get();
-    services.input = &input_;
+    TFileselectServices services{ScreenServices()};
     services.files = env_.Platform.files.get();
     services.codeKey = static_cast<uint32_t>(env_.Settings.Game.CodeKey);
     services.showMessage = [this](std::string_view key) {
@@ -68,8 +80,6 @@ std::unique_ptr<TSystemScreen> TZanSystem::MakeFileselect()
     };
     services.nextQuickSave = [this] { return NextQuickSaveName(); };
     services.quickLoad = [this] { return ChooseQuickLoad(); };
-    services.keyAction = [this] { return KeyMapAction(); };
-    services.textLog = parts_.TextLog;
     return std::make_unique<TZanFileselect>(std::move(services));
 }
 

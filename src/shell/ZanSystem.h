@@ -34,6 +34,7 @@ class TPathLog;
 class TScriptInputSource;
 class TScriptObjects;
 struct TImageLibContext;
+struct TScreenServices;
 class TARGB8888Manager;
 class TMotionDataManager;
 class TScriptSource;
@@ -196,6 +197,8 @@ private:
     // data provides none).
     std::unique_ptr<TSystemScreen> MakeScreen(TEngineMode which);
     std::unique_ptr<TSystemScreen> MakeFileselect();
+    std::unique_ptr<TSystemScreen> MakeMenu();
+    TScreenServices ScreenServices();
     int KeyMapAction();
     // Shows the quick load window: the chosen file, or empty.
     std::string ChooseQuickLoad();

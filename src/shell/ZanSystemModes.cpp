@@ -180,12 +180,12 @@ void TZanSystem::RunningHandler(uint32_t interval, bool singleStep)
     HandleRequest(request);
     Current()->RefreshGraphic();
     // A play mode switched on or off (a system button, a key) changes no
-    // screen, the backlog and the save and load screens open over this very
-    // frame, and a quick save or load comes after it: the frame just
-    // rendered is shown rather than dropped.
+    // screen, the menu, the backlog and the save and load screens open over
+    // this very frame, and a quick save or load comes after it: the frame
+    // just rendered is shown rather than dropped.
     const uint8_t code = request.Code & 0x7F;
     const bool keepsFrame =
-        (code >= 12 && code <= 17) || code == 5 || code == 9 || code == 10;
+        (code >= 12 && code <= 17) || code == 4 || code == 5 || code == 9 || code == 10;
     if (keepsFrame && script == Current() && request.Label.empty()) Present(script, false);
 }
 
@@ -235,12 +235,12 @@ void TZanSystem::ScreenHandler(TEngineMode mode, uint32_t interval)
     const int result = screen->Step(interval);
     switch (mode) {
     case TEngineMode::Menu:
-        if (result == 0) {
-            screen->Draw();
-            Present(nullptr, false);
-        } else {
+        // The deciding frame is shown too (its last look), before the
+        // choice moves on.
+        screen->Draw();
+        Present(nullptr, result != 0);
+        if (result != 0)
             MenuChoice(result & 0x7F);
-        }
         if (mode_ != static_cast<uint8_t>(TEngineMode::Menu))
             screen->Close();
         break;

@@ -89,24 +89,27 @@ TEST(DemoFullScreen, PointerAndClicksLandOnTheSameGamePixels)
     const auto windowed = PlayDemo(demo, common, input, "windowed");
     ASSERT_EQ(windowed.size(), static_cast<size_t>(kFrames));
     // The headless desktop is 1920 x 1080; the game 1280 x 720. The input
-    // uses two game points: (348, 500) on Tsuki and (640, 100) beside her.
+    // uses three game points: the title's first button (1050, 424), (348,
+    // 500) on Tsuki and (640, 100) beside her.
     struct Case
     {
         const char* settings;
         const char* tsuki; // window point over game (348, 500)
         const char* aside; // over game (640, 100)
+        const char* start; // over game (1050, 424)
     } cases[] = {
         // Emulated at the game's size, scaled 1.5 to fill the 16:9 desktop.
-        {"FullScreen=1\r\n", "522 750", "960 150"},
+        {"FullScreen=1\r\n", "522 750", "960 150", "1575 636"},
         // Whole-number steps: the game unscaled in the middle.
-        {"FullScreen=1\r\nGraphicIntegerMode=1\r\n", "668 680", "960 280"},
+        {"FullScreen=1\r\nGraphicIntegerMode=1\r\n", "668 680", "960 280", "1370 604"},
         // The desktop's size, the game stretched into it (1.5).
         {"FullScreen=1\r\nNoChangeSizeFullScreenMode=1\r\nAspectStretchBlt=1\r\n", "522 750",
-         "960 150"},
+         "960 150", "1575 636"},
     };
     for (const auto& c : cases) {
         std::string moved = input;
-        for (auto [from, to] : {std::pair{"348 500", c.tsuki}, std::pair{"640 100", c.aside}})
+        for (auto [from, to] : {std::pair{"348 500", c.tsuki}, std::pair{"640 100", c.aside},
+                                std::pair{"1050 424", c.start}})
             for (size_t at = moved.find(from); at != std::string::npos; at = moved.find(from, at + 1))
                 moved.replace(at, std::string(from).size(), to);
         ASSERT_NE(moved, input) << "the input no longer uses the game points this test moves";

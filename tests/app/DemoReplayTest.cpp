@@ -35,6 +35,9 @@
 //                       file's SHA-256 is kept in NAME.fonts, and a
 //                       different file fails the replay with "font
 //                       differs: FILE" before any hash is compared
+//   ends-by FRAME       the game ends by itself (status 0) by that frame,
+//                       before the frame count: only the frames presented
+//                       until then are hashed
 //   runs N              play N times on the same game folder (what the
 //                       game keeps in SaveData\ carries over); the last
 //                       run is checked
@@ -111,6 +114,7 @@ struct TReplay
     std::vector<std::string> args;
     std::vector<std::string> kernels;
     uint64_t saveAt = 0; // 0: no save
+    uint64_t endsBy = 0; // 0: runs every frame
     std::vector<std::string> fonts;
     uint64_t runs = 1;
     bool audio = false;
@@ -165,6 +169,8 @@ TReplay ParseReplay(const std::string& name, const std::string& text)
                 number(value, replay.snapshots.emplace_back());
         else if (key == "start" && values.size() == 1)
             replay.start = values[0];
+        else if (key == "ends-by" && values.size() == 1)
+            number(values[0], replay.endsBy);
         else if (key == "runs" && values.size() == 1)
             number(values[0], replay.runs);
         else if (key == "args")
@@ -372,7 +378,14 @@ void CheckRun(const TReplay& replay, const TReplayRun& run, bool write)
     const auto actual = ParseHashes(ReadFile(hashFile));
     const uint64_t hashed =
         run.everyFrame ? replay.frames : (replay.frames + replay.hashEvery - 1) / replay.hashEvery;
-    ASSERT_EQ(actual.size(), hashed) << "every frame was presented";
+    if (replay.endsBy > 0) {
+        const uint64_t most = run.everyFrame
+                                  ? replay.endsBy
+                                  : (replay.endsBy + replay.hashEvery - 1) / replay.hashEvery;
+        ASSERT_LE(actual.size(), most) << "the game ended by itself by frame " << replay.endsBy;
+    } else {
+        ASSERT_EQ(actual.size(), hashed) << "every frame was presented";
+    }
     const std::filesystem::path expectedFile = ReplayDir() / (replay.name + ".hashes");
     if (write) {
         std::ofstream(expectedFile, std::ios::binary | std::ios::trunc)

@@ -15,6 +15,8 @@
 #include "script/ScriptInput.h"
 #include "script/ZanSaveData.h"
 
+#include "screens/FrameInput.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -28,15 +30,7 @@ using namespace input_codes;
 constexpr uint32_t kCodeKey = 4321;
 constexpr int kSlots = 4; // per page
 
-class FrameInput final : public TScriptInputSource
-{
-public:
-    bool Test(uint32_t code) const override { return codes.count(code) > 0; }
-    int PointerX() const override { return x; }
-    int PointerY() const override { return y; }
-    std::set<uint32_t> codes;
-    int x = 0, y = 0;
-};
+using test::FrameInput;
 
 // A save whose body starts with `mark`, dated on day `day` of 2026.
 std::vector<uint8_t> SaveFile(uint8_t mark, int day, bool thumbnail = true)

@@ -11,6 +11,8 @@
 #include "script/ScriptInput.h"
 #include "sound/SoundInterface.h"
 
+#include "screens/FrameInput.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -36,16 +38,7 @@ public:
     std::vector<std::array<int, 3>> fades;
 };
 
-// The codes that pass this frame, and the pointer.
-class FrameInput final : public TScriptInputSource
-{
-public:
-    bool Test(uint32_t code) const override { return codes.count(code) > 0; }
-    int PointerX() const override { return x; }
-    int PointerY() const override { return y; }
-    std::set<uint32_t> codes;
-    int x = 0, y = 0;
-};
+using test::FrameInput;
 
 // Rows of 20 pixels (font 16, pitch 4) in a list 200 pixels wide at
 // (10, 10); the hit rectangle holds five rows.

@@ -252,6 +252,54 @@ TEST(ZanSystemScreens, TheFileScreensChoiceSavesOrLoadsByItsLabelWhetherOrNotThe
     }
 }
 
+// A system menu that decides `code` at its first step.
+class DecidingMenu final : public TSystemScreen
+{
+public:
+    DecidingMenu(int code, int& steps) : code_(code), steps_(steps) {}
+    bool Available() const override { return true; }
+    void Open(bool) override {}
+    void Close() override {}
+    int Step(uint32_t) override { return ++steps_ == 1 ? code_ : 0; }
+
+private:
+    int code_;
+    int& steps_;
+};
+
+TEST(ZanSystemScreens, EveryMenuCodeLeadsToItsNextMode)
+{
+    struct Case
+    {
+        int code;
+        uint8_t mode;  // the mode the choice switches to
+        int playMode;  // the game's play mode after it
+    };
+    // 5 "text", 18 and 19 (the scene skips) go back to the game as
+    // "cancel" does.
+    const Case cases[] = {
+        {1, 5, 0},  {2, 10, 0}, {3, 9, 0},  {4, 8, 0},   {5, 5, 0},   {6, 5, 1},   {7, 5, 3},
+        {8, 5, 2},  {9, 5, 4},  {10, 5, 0}, {11, 11, 0}, {12, 1, 0},  {13, 4, 0},  {14, 5, 0},
+        {15, 5, 0}, {16, 5, 0}, {17, 5, 0}, {18, 5, 0},  {19, 5, 0},
+    };
+    for (const Case& c : cases) {
+        EngineFixture f;
+        int steps = 0;
+        f.screens = [&](TEngineMode which) -> std::unique_ptr<TSystemScreen> {
+            if (which != TEngineMode::Menu) return nullptr;
+            return std::make_unique<DecidingMenu>(c.code, steps);
+        };
+        f.Boot();
+        f.Ticks(1);
+        f.game->RaiseRequest(4, "");
+        for (int i = 0; i < 4 && steps == 0; ++i)
+            f.Ticks(1);
+        ASSERT_EQ(steps, 1) << c.code;
+        EXPECT_EQ(f.Engine().Mode(), c.mode) << c.code;
+        EXPECT_EQ(f.game->PlayMode(), c.playMode) << c.code;
+    }
+}
+
 TEST(ZanSystemRequests, QuitRequestClosesTheWindow)
 {
     EngineFixture f;

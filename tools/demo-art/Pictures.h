@@ -61,6 +61,11 @@ TCanvas FileButtonLabel(const char* text);
 TCanvas EmptySlotPicture();
 TCanvas NewestBadge();
 
+// The system menu: its frame with the title (400 x 480) and a checked
+// button's plate (160 x 44, as the save screens' buttons).
+TCanvas MenuFrame();
+TCanvas CheckedButton();
+
 // The lantern chapter: the lantern's paper (256 x 128, its model's
 // texture), the fireflies' frames (640 x 360, transparent) and the
 // lantern's Wavefront OBJ and MTL files (lantern.obj, lantern.mtl).

@@ -44,7 +44,7 @@ int Draw(const std::vector<std::string>& args)
     if (args.size() != 1) throw tsukimi::tools::UsageError{"needs OUTDIR"};
     const fs::path folder = args[0];
     std::error_code ec;
-    for (const char* sub : {"image", "log", "fileselect"}) {
+    for (const char* sub : {"image", "log", "fileselect", "menu"}) {
         fs::create_directories(folder / sub, ec);
         if (ec) throw tsukimi::tools::ToolError{(folder / sub).string() + ": cannot be created"};
     }
@@ -86,6 +86,17 @@ int Draw(const std::vector<std::string>& args)
                                      std::pair{"unselect", "UNSELECT"}, std::pair{"back", "BACK"}})
         pictures.emplace_back(std::string("fileselect/label-") + name + ".png",
                               FileButtonLabel(text));
+    pictures.emplace_back("menu/frame.png", MenuFrame());
+    pictures.emplace_back("menu/button.png", FileButton(false));
+    pictures.emplace_back("menu/button-lit.png", FileButton(true));
+    pictures.emplace_back("menu/button-checked.png", CheckedButton());
+    for (const auto& [name, text] :
+         {std::pair{"save", "SAVE"}, std::pair{"load", "LOAD"}, std::pair{"qsave", "Q.SAVE"},
+          std::pair{"qload", "Q.LOAD"}, std::pair{"log", "LOG"}, std::pair{"auto", "AUTO"},
+          std::pair{"skip", "SKIP"}, std::pair{"view", "HIDE"}, std::pair{"config", "CONFIG"},
+          std::pair{"title", "TITLE"}, std::pair{"exit", "EXIT"}, std::pair{"back", "BACK"},
+          std::pair{"ruby", "RUBY"}})
+        pictures.emplace_back(std::string("menu/label-") + name + ".png", FileButtonLabel(text));
     pictures.emplace_back("fileselect/nodata.png", EmptySlotPicture());
     pictures.emplace_back("fileselect/new.png", NewestBadge());
     pictures.emplace_back("image/title.png", Title());

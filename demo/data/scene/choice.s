@@ -111,8 +111,8 @@
 \e,1
 \ret
 
-// The "隠す" button's label (and the right button's, as declared in
-// setup.s): the story window and its name box go and come back.
+// The "隠す" button's label: the story window and its name box go and
+// come back.
 @@HideWindow
 \cal,ChoiceHidden=1-ChoiceHidden
 \scp,Story,Name

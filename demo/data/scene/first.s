@@ -23,15 +23,20 @@
 \sub,@@words
 \ret
 
-// The title: faded in over 0.8 s, then held until a click.
+// The title: faded in over 0.8 s, then held until a click; after the
+// title chapter it is simply there, for the garden to cross-fade over.
 @@title
 \scp,Title
 \l,"image\title.png"
 \p,0,0,10,0
+\if,TitleDone
+\e,1
+\else
 \a,0,0
 \e,1
 \a,255,800
 \clk
+\end
 \ret
 
 @@story
@@ -148,8 +153,13 @@
 \scp,Story
 \cc
 \ac,"ツキ"
-// Ruby over the base text, a colour change and a size change.
+// Ruby over the base text (unless the menu turned it off), a colour
+// change and a size change.
+\if,Furigana
 \t,今宵は[rb,十五夜,じゅうごや]。空には[c,$ffffd070]まんまるの月[c]、[s,40,40]大きい[s]ね。
+\else
+\t,今宵は十五夜。空には[c,$ffffd070]まんまるの月[c]、[s,40,40]大きい[s]ね。
+\end
 \lg
 \msg
 \clk

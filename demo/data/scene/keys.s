@@ -4,16 +4,17 @@
 // ("llog", kept in SaveData\SystemData.dat, so a second play shows the
 // lines grey from the start). Return, Space and the wheel advance the first
 // lines; the arrows move the pointer between two choices and Return takes
-// the one it is on; Ctrl held skips a run of lines; the right button hides
-// and shows the story window; the pad's A button advances the last line.
+// the one it is on; Ctrl held skips a run of lines; the right button opens
+// the system menu, whose HIDE starts view mode until the next click or key;
+// the pad's A button advances the last line.
 // The file log ("flog", pattern declared in setup.s) counts how often each
 // garden still was shown.
 
 @@main
-\gvar,int,Step,ReadHere[10],ReadUpTo,BgSeen[2],KeysHidden,KeysIndex,KeysAnswer
+\gvar,int,Step,ReadHere[10],ReadUpTo,BgSeen[2],KeysIndex,KeysAnswer
 \gvar,img,KeysBack,KeysNight,KeysTsuki,KeysKaede
 \gvar,btn,KeysChoice[2]
-\cal,Step=0,KeysHidden=0
+\cal,Step=0
 \scp,KeysBack
 \l,"image\garden-dusk.png"
 \p,0,0,10,0
@@ -178,7 +179,7 @@
 \ans,8
 \t,雲が月を横切っていく。
 \ans,9
-\t,きれいな月だね。（右クリックで窓を隠す。パッドの A で次へ）
+\t,きれいな月だね。（右クリックでメニュー。パッドの A で次へ）
 \end
 \if,ReadHere[Step]
 \t,[c]
@@ -209,15 +210,4 @@
 \cc
 \t,[s,28,28][c,$FFF4E0]すすき
 \us,"susuki"
-\ret
-
-// The right button's action ("custom" with the target "self" runs it here).
-@@HideWindow
-\cal,KeysHidden=1-KeysHidden
-\scp,Story,Name
-\if,KeysHidden
-\d,1
-\else
-\e,1
-\end
 \ret

@@ -18,10 +18,17 @@
 \t,[f,1][s,24,24][rf,1]
 \sub,@@keys
 \sub,@@logs
-// Of the system actions a reset locks, the backlog, the save and load
-// screens and the quick save and load work again.
+// The system menu's "RUBY" button turns Furigana off and on; the chapters
+// type ruby only while it is set. TitleDone: the title chapter has shown
+// the title picture (a chapter started alone has none).
+\gvar,int,Furigana,TitleDone
+\cal,Furigana=1,TitleDone=0
+// Of the system actions a reset locks, the menu, the backlog, the save and
+// load screens, the quick save and load, view, auto and skip, and the
+// return to the title and the exit work again. The configuration stays
+// locked: its dialog is still to come, so its buttons show their lock.
 \scp,sys
-\lk,$FFFFFE9
+\lk,$FFFF909
 \ret
 
 // The key map: which keys, buttons and wheel moves make which actions.
@@ -42,7 +49,7 @@
 \a,40,"selectdown"
 \a,37,"selectleft"
 \a,39,"selectright"
-\a,65538,"custom","@@HideWindow","self","right click: the chapter's label hides the window"
+\a,65538,"menu",,,"right click: the system menu (its HIDE shows the scene alone)"
 \a,$40011,"skipclick",,,"Ctrl held skips"
 \a,83,"save",,,"S: the save screen"
 \a,76,"load",,,"L: the load screen"
