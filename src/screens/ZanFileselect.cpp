@@ -4,7 +4,6 @@
 #include "graphics/ARGB8888CellDraw.h"
 #include "graphics/ARGB8888Manager.h"
 #include "platform/files/FileSystem.h"
-#include "screens/SaveFileSwap.h"
 #include "screens/ScreenCapture.h"
 #include "script/ScriptInput.h"
 #include "script/ZanSaveData.h"
@@ -508,7 +507,9 @@ void TZanFileselect::DeleteSelected()
 void TZanFileselect::SwapWith(int index)
 {
     const std::string first = SaveSlotFile(selectedIndex_), second = SaveSlotFile(index);
-    if (services_.files && SwapSaveFiles(*services_.files, first, second)) {
+    // The game thread replaces both files in one step: a failure leaves
+    // both as they were.
+    if (services_.game && services_.game->SwapSaveFiles(first, second)) {
         Log("fileselect swap " + first + " " + second);
     } else {
         Message("SwapSaveFileError");
