@@ -228,25 +228,26 @@ void TZanFileselect::BuildImage(TImageLib& image)
 {
     const std::string& action = image.UserString(0);
     if (const TNumbered data = Parse(action, "data"); data.kind == TNumbered::Data) {
-        ShowThumbnail(image, &Slot(SlotOnPage(data.n)));
+        ShowPicture(image, Slot(SlotOnPage(data.n)).thumbnail);
     } else if (action == "select" || action == "select2x") {
         if (selectedIndex_ < 0) {
             image.Hide();
             return;
         }
-        ShowThumbnail(image, &Slot(selectedIndex_));
+        Slot(selectedIndex_);
+        TSaveSlot& slot = slots_[selectedIndex_];
+        ShowPicture(image, action == "select" ? slot.thumbnail : LargeSlotPicture(slot));
         image.Show();
     }
 }
 
-// The picture of the element's first layer becomes the slot's thumbnail, or
+// The picture of the element's first layer becomes the slot's picture, or
 // the NoData picture.
-void TZanFileselect::ShowThumbnail(TImageLib& image, const TSaveSlot* slot)
+void TZanFileselect::ShowPicture(TImageLib& image, std::shared_ptr<TARGB8888> picture)
 {
     auto& entries = image.Animation().Images().entries;
     if (entries.empty()) return;
-    std::shared_ptr<TARGB8888> picture = slot && slot->thumbnail ? slot->thumbnail : noData_;
-    entries[0]->SetImage(std::move(picture), nullptr);
+    entries[0]->SetImage(picture ? std::move(picture) : noData_, nullptr);
 }
 
 void TZanFileselect::MoveMarker(const TButtonLib& button)

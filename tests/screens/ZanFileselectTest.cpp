@@ -12,6 +12,7 @@
 #include "scene/ImageLibTestKit.h"
 #include "script/NullScript.h"
 #include "script/SaveDate.h"
+#include "script/SaveThumbnail.h"
 #include "script/ScriptFakes.h"
 #include "script/ScriptInput.h"
 #include "script/ZanSaveData.h"
@@ -42,8 +43,9 @@ public:
     int x = 0, y = 0;
 };
 
-// A save whose body starts with `mark`, dated on day `day` of 2026.
-std::vector<uint8_t> SaveFile(uint8_t mark, int day, bool thumbnail = true)
+// A save whose body starts with `mark`, dated on day `day` of 2026, with
+// an 8 x 6 thumbnail and, when `large`, the 16 x 12 picture of ThumbScale=2.
+std::vector<uint8_t> SaveFile(uint8_t mark, int day, bool thumbnail = true, bool large = false)
 {
     TZanSaveData save(kCodeKey);
     save.SetBody(std::vector<uint8_t>{mark, 7, 7});
@@ -55,6 +57,8 @@ std::vector<uint8_t> SaveFile(uint8_t mark, int day, bool thumbnail = true)
         picture.SetSize(8, 6);
         picture.FillRect(0, 0, 0xFF000000u | mark, 6, 8);
         save.SetThumbnail(picture);
+        picture.SetSize(16, 12);
+        if (large) save.SetLargeThumbnailBytes(EncodeThumbnailBmp(picture, 24));
     }
     return save.FileBytes(true, false);
 }
@@ -396,6 +400,23 @@ TEST_F(FileselectScreen, TheMarkerSitsOnTheNewestSlotAndFollowsSavesAndDeletes)
     Click("data3");
     EXPECT_EQ(Click("data3"), 1);
     EXPECT_EQ(Screen().NewestSave(), "SaveData7.svd") << "a save makes its file the newest";
+}
+
+TEST_F(FileselectScreen, TheLargePreviewShowsTheDoubleSizePictureElseTheThumbnail)
+{
+    std::string layout = Layout(1);
+    layout.replace(layout.find("img[1].Action=select"), 20, "img[1].Action=select2x");
+    world.files.Put("System\\FileSelect\\LoadLayout.dat", layout);
+    saves.Put("SaveData\\SaveData1.svd", SaveFile(11, 1, true, true));
+    PutSave(2, 22, 1);
+    OpenAs(true);
+    const std::pair<const char*, int> cases[] = {{"data1", 16}, {"data2", 8}, {"data1", 16}};
+    for (const auto& [slot, width] : cases) {
+        Click(slot);
+        const TARGB8888* shown = Screen().Images()[1]->Animation().Images().entries[0]->Image();
+        ASSERT_TRUE(shown) << slot;
+        EXPECT_EQ(shown->Width(), width) << slot;
+    }
 }
 
 TEST_F(FileselectScreen, NewestSaveLooksOnlyAtSixteenPagesAndPrefersTheLaterNumberOnATie)
