@@ -4,6 +4,7 @@
 // unused value is left or no pair occurs 3 times.
 #include "data/BlockTransforms.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -51,6 +52,12 @@ public:
     {
         const int index = Lookup(a, b);
         if (index >= 0 && count_[index] < 255) Set(index, count_[index] + 1);
+    }
+    // As `times` Increments of the pair.
+    void Add(uint8_t a, uint8_t b, size_t times)
+    {
+        const int index = Lookup(a, b);
+        if (index >= 0) Set(index, static_cast<int>(std::min<size_t>(255, count_[index] + times)));
     }
     void Decrement(uint8_t a, uint8_t b)
     {
@@ -104,15 +111,25 @@ public:
         std::array<bool, 256> seen{};
         unsigned distinct = 0;
         size_ = 0;
+        // Inside a run of one byte value its pair repeats: the repeats are
+        // counted in one step when the run ends.
+        size_t repeats = 0;
         while (position < input.size() && size_ < BlockSize && distinct < MaxDistinct) {
             const uint8_t c = input[position++];
-            if (size_ > 0) pairs_.Increment(buffer_[size_ - 1], c);
+            if (size_ > 1 && c == buffer_[size_ - 1] && c == buffer_[size_ - 2]) {
+                ++repeats;
+            } else {
+                if (repeats > 0) pairs_.Add(buffer_[size_ - 1], buffer_[size_ - 1], repeats);
+                repeats = 0;
+                if (size_ > 0) pairs_.Increment(buffer_[size_ - 1], c);
+            }
             buffer_[size_++] = c;
             if (!seen[c]) {
                 seen[c] = true;
                 ++distinct;
             }
         }
+        if (repeats > 0) pairs_.Add(buffer_[size_ - 1], buffer_[size_ - 1], repeats);
         for (unsigned c = 0; c < 256; ++c) {
             left_[c] = static_cast<uint8_t>(c);
             right_[c] = 0;
