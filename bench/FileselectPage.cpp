@@ -12,9 +12,19 @@
 //                 one 60 Hz frame (16.7 ms).
 //   WriteSave:    one save written as a quick save writes it: a 1 MiB body
 //                 compressed and scrambled, the thumbnail encoded, the file
-//                 replaced through a flushed temporary; goal <= 2 frames.
+//                 replaced through a flushed temporary.
+//   QuickSave:    the demo's quick save (ThumbScale=2): the 1280 x 720 frame
+//                 reduced to the 128 x 96 thumbnail and its 256 x 192 large
+//                 picture, both encoded, and the save written as WriteSave
+//                 writes it; goal <= 2 frames (33.3 ms). Its parts, each
+//                 alone: QuickSaveThumbnails (reduce and encode both
+//                 pictures), QuickSaveCompress (PackCompress of the body),
+//                 QuickSaveWrite (the finished file through Replace); the
+//                 rest (wrapper, scrambling, checksum, copies) is QuickSave
+//                 less the three.
 // Times per iteration. Run with --benchmark_repetitions=5
 // --benchmark_report_aggregates_only=true and compare medians of one run.
+#include "data/BlockTransforms.h"
 #include "data/GameData.h"
 #include "graphics/ARGB8888Manager.h"
 #include "graphics/FontTable.h"
@@ -23,6 +33,7 @@
 #include "screens/ZanFileselect.h"
 #include "script/NullScript.h"
 #include "script/SaveDate.h"
+#include "script/SaveThumbnail.h"
 #include "script/ScriptInput.h"
 #include "script/ZanSaveData.h"
 
@@ -186,10 +197,103 @@ void WriteSave(benchmark::State& state)
     }
 }
 
+// The demo's frame at 1280 x 720: a gradient under a band of text-like
+// noise.
+void DrawDemoFrame(TARGB8888& frame)
+{
+    frame.SetSize(1280, 720);
+    uint32_t seed = 99;
+    for (int y = 0; y < 720; ++y) {
+        uint32_t* row = frame.Buffer()->Row(y);
+        for (int x = 0; x < 1280; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const uint32_t noise = y > 500 && (seed >> 28) == 0 ? 0xFFFFFFu : 0u;
+            row[x] = 0xFF000000u | static_cast<uint32_t>(x / 5) << 16 |
+                     static_cast<uint32_t>(y / 3) << 8 | noise;
+        }
+    }
+}
+
+struct TQuickSavePictures
+{
+    std::vector<uint8_t> small, large;
+};
+
+// What the interpreter does for a quick save's pictures with ThumbScale=2.
+TQuickSavePictures QuickSavePictures(const TARGB8888& frame)
+{
+    TARGB8888 thumb, large;
+    thumb.SetSize(128, 96);
+    large.SetSize(256, 192);
+    frame.Downscale(thumb);
+    frame.Downscale(large);
+    return {EncodeThumbnailBmp(thumb), EncodeThumbnailBmp(large, 24)};
+}
+
+std::vector<uint8_t> QuickSaveBody()
+{
+    TZanSaveData save(kCodeKey);
+    TMemoryStream stream(SaveBytes(0));
+    save.ReadFromStream(stream, false, true);
+    const auto body = save.Body();
+    return {body.begin(), body.end()};
+}
+
+void QuickSave(benchmark::State& state)
+{
+    TPageBench bench;
+    TARGB8888 frame;
+    DrawDemoFrame(frame);
+    const std::vector<uint8_t> body = QuickSaveBody();
+    for (auto _ : state) {
+        TQuickSavePictures pictures = QuickSavePictures(frame);
+        TZanSaveData written(kCodeKey);
+        written.SetBody(std::span<const uint8_t>(body));
+        written.SetThumbnailBytes(std::move(pictures.small));
+        written.SetLargeThumbnailBytes(std::move(pictures.large));
+        benchmark::DoNotOptimize(
+            written.WriteToFile(*bench.files, "SaveData\\QuickSaveData0.svd", true, true));
+    }
+}
+
+void QuickSaveThumbnails(benchmark::State& state)
+{
+    TARGB8888 frame;
+    DrawDemoFrame(frame);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QuickSavePictures(frame).large.data());
+}
+
+void QuickSaveCompress(benchmark::State& state)
+{
+    const std::vector<uint8_t> body = QuickSaveBody();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PackCompress(body).data());
+}
+
+void QuickSaveWrite(benchmark::State& state)
+{
+    TPageBench bench;
+    TARGB8888 frame;
+    DrawDemoFrame(frame);
+    TQuickSavePictures pictures = QuickSavePictures(frame);
+    TZanSaveData written(kCodeKey);
+    written.SetBody(QuickSaveBody());
+    written.SetThumbnailBytes(std::move(pictures.small));
+    written.SetLargeThumbnailBytes(std::move(pictures.large));
+    const std::vector<uint8_t> file = written.FileBytes(true, true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench.files->Replace("SaveData\\QuickSaveData0.svd", file));
+}
+
 BENCHMARK_CAPTURE(BuildPage, Page, false)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BuildPage, AndDraw, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(QuickSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(QuickSaveThumbnails)->Unit(benchmark::kMillisecond);
+BENCHMARK(QuickSaveCompress)->Unit(benchmark::kMillisecond);
+BENCHMARK(QuickSaveWrite)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tsukimi

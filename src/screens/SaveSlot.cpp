@@ -3,6 +3,7 @@
 #include "data/TextReplace.h"
 #include "platform/files/FileSystem.h"
 #include "script/SaveDate.h"
+#include "script/SaveThumbnail.h"
 #include "script/ZanSaveData.h"
 
 #include <cstdio>
@@ -45,7 +46,17 @@ TSaveSlot ReadSaveFile(platform::FileSystem& files, uint32_t codeKey, std::strin
     for (size_t i = 0; i < TSaveSlot::TextCount; ++i)
         slot.texts[i] = save.Description(static_cast<int>(i));
     if (auto picture = save.TakeThumbnail()) slot.thumbnail = std::move(picture);
+    slot.largeThumbnailBytes = save.TakeLargeThumbnailBytes();
     return slot;
+}
+
+std::shared_ptr<TARGB8888> LargeSlotPicture(TSaveSlot& slot)
+{
+    if (!slot.largeThumbnailBytes.empty()) {
+        slot.largeThumbnail = DecodeThumbnailBmp(slot.largeThumbnailBytes);
+        slot.largeThumbnailBytes.clear();
+    }
+    return slot.largeThumbnail ? slot.largeThumbnail : slot.thumbnail;
 }
 
 TSaveSlot ReadSaveSlot(platform::FileSystem& files, uint32_t codeKey, int index, bool wantThumbnail)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tsukimi {
 
@@ -27,6 +28,10 @@ struct TSaveSlot
     double date = 0.0;     // days since 1899-12-30
     std::array<std::string, TextCount> texts;
     std::shared_ptr<TARGB8888> thumbnail; // null: none stored or unreadable
+    // The large picture of ThumbScale=2 as stored (a bitmap file, read
+    // with the thumbnail), decoded by LargeSlotPicture when first shown.
+    std::vector<uint8_t> largeThumbnailBytes;
+    std::shared_ptr<TARGB8888> largeThumbnail;
 };
 
 // "SaveData<index>.svd".
@@ -41,6 +46,10 @@ TSaveSlot ReadSaveSlot(platform::FileSystem& files, uint32_t codeKey, int index,
 // The same for any save file name (quick saves).
 TSaveSlot ReadSaveFile(platform::FileSystem& files, uint32_t codeKey, std::string file,
                        bool wantThumbnail);
+
+// The slot's large picture, decoded once; its thumbnail when it has none or
+// the large one does not decode.
+std::shared_ptr<TARGB8888> LargeSlotPicture(TSaveSlot& slot);
 
 // The layout text with its placeholders filled, without regard to case:
 // "%%%no" the slot number + 1 (or `number` when given), and for an existing

@@ -4,7 +4,6 @@
 #include "graphics/ARGB8888CellDraw.h"
 #include "graphics/ARGB8888Manager.h"
 #include "platform/files/FileSystem.h"
-#include "screens/SaveFileSwap.h"
 #include "screens/ScreenCapture.h"
 #include "screens/ScreenInput.h"
 #include "script/ScriptInput.h"
@@ -201,25 +200,26 @@ void TZanFileselect::BuildImage(TImageLib& image)
 {
     const std::string& action = image.UserString(0);
     if (const TNumbered data = Parse(action, "data"); data.kind == TNumbered::Data) {
-        ShowThumbnail(image, &Slot(SlotOnPage(data.n)));
+        ShowPicture(image, Slot(SlotOnPage(data.n)).thumbnail);
     } else if (action == "select" || action == "select2x") {
         if (selectedIndex_ < 0) {
             image.Hide();
             return;
         }
-        ShowThumbnail(image, &Slot(selectedIndex_));
+        Slot(selectedIndex_);
+        TSaveSlot& slot = slots_[selectedIndex_];
+        ShowPicture(image, action == "select" ? slot.thumbnail : LargeSlotPicture(slot));
         image.Show();
     }
 }
 
-// The picture of the element's first layer becomes the slot's thumbnail, or
+// The picture of the element's first layer becomes the slot's picture, or
 // the NoData picture.
-void TZanFileselect::ShowThumbnail(TImageLib& image, const TSaveSlot* slot)
+void TZanFileselect::ShowPicture(TImageLib& image, std::shared_ptr<TARGB8888> picture)
 {
     auto& entries = image.Animation().Images().entries;
     if (entries.empty()) return;
-    std::shared_ptr<TARGB8888> picture = slot && slot->thumbnail ? slot->thumbnail : noData_;
-    entries[0]->SetImage(std::move(picture), nullptr);
+    entries[0]->SetImage(picture ? std::move(picture) : noData_, nullptr);
 }
 
 void TZanFileselect::MoveMarker(const TButtonLib& button)
@@ -459,7 +459,9 @@ void TZanFileselect::DeleteSelected()
 void TZanFileselect::SwapWith(int index)
 {
     const std::string first = SaveSlotFile(selectedIndex_), second = SaveSlotFile(index);
-    if (services_.files && SwapSaveFiles(*services_.files, first, second)) {
+    // The game thread replaces both files in one step: a failure leaves
+    // both as they were.
+    if (services_.game && services_.game->SwapSaveFiles(first, second)) {
         Log("fileselect swap " + first + " " + second);
     } else {
         Message("SwapSaveFileError");

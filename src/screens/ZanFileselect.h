@@ -111,7 +111,7 @@ private:
     void BuildImage(TImageLib& image);
     const TSaveSlot& Slot(int index);
     int SlotOnPage(int n) const { return page_ * PageDataCount() + n; }
-    void ShowThumbnail(TImageLib& image, const TSaveSlot* slot);
+    void ShowPicture(TImageLib& image, std::shared_ptr<TARGB8888> picture);
     void MoveMarker(const TButtonLib& button);
 
     void HandleInput();

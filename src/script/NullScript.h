@@ -34,7 +34,8 @@ public:
     void CancelPlayMode(bool force) override;
     void FireThreadStopEvent() override { ++stopEvents_; }
     void FireThreadResumeEvent() override { ++resumeEvents_; }
-    // Saves and loads are only recorded; they fail.
+    // Saves, loads and swaps are only recorded; saves and loads fail, and a
+    // swap answers what OnSwapSaveFiles does (false when unset).
     bool SaveGame(std::string_view file) override
     {
         savesAndLoads_.push_back("save " + std::string(file));
@@ -47,6 +48,11 @@ public:
     }
     bool SaveFileExists(std::string_view) override { return false; }
     bool DeleteSaveFile(std::string_view) override { return false; }
+    bool SwapSaveFiles(std::string_view first, std::string_view second) override
+    {
+        savesAndLoads_.push_back("swap " + std::string(first) + " " + std::string(second));
+        return OnSwapSaveFiles && OnSwapSaveFiles(first, second);
+    }
     void SetAfterLoadLabel(std::string_view label) override
     {
         afterLoadLabel_ = std::string(label);
@@ -64,6 +70,7 @@ public:
 
     // Test and tool controls.
     std::function<void()> OnStep;
+    std::function<bool(std::string_view first, std::string_view second)> OnSwapSaveFiles;
     void RaiseRequest(uint8_t code, std::string label) { request_ = {code, std::move(label)}; }
     void SetFill(uint32_t argb) { fill_ = argb; }
     void SetLayoutName(TScreenLayoutName which, std::string name)
@@ -71,7 +78,7 @@ public:
         layoutNames_[static_cast<size_t>(which)] = std::move(name);
     }
     const std::vector<std::string>& Commands() const { return commands_; }
-    // "save FILE" and "load FILE" in the order asked.
+    // "save FILE", "load FILE" and "swap FILE FILE" in the order asked.
     const std::vector<std::string>& SavesAndLoads() const { return savesAndLoads_; }
     uint64_t Steps() const { return steps_; }
     uint64_t StepsWithInput() const { return stepsWithInput_; }

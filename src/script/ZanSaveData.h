@@ -151,6 +151,7 @@ public:
     // The large picture's bitmap file (read with the thumbnail); empty
     // when none. DecodeThumbnailBmp decodes it.
     const std::vector<uint8_t>& LargeThumbnailBytes() const { return largeThumbnailBytes_; }
+    std::vector<uint8_t> TakeLargeThumbnailBytes() { return std::move(largeThumbnailBytes_); }
     // The decoded thumbnail; null when none was wanted, none is present or
     // it did not decode.
     const TARGB8888* Thumbnail() const { return thumbnail_.get(); }

@@ -1,5 +1,6 @@
 #include "shell/ScriptChecker.h"
 
+#include "data/SettingsText.h"
 #include "data/TextHelpers.h"
 #include "data/Utf8Text.h"
 #include "objects/CommandCatalog.h"
@@ -16,7 +17,6 @@
 #include "shell/LooseScriptNotice.h"
 #include "shell/NearMiss.h"
 #include "shell/ScriptErrorLine.h"
-#include "data/SettingsText.h"
 #include "shell/SystemConfig.h"
 #include "shell/SystemData.h"
 
@@ -34,6 +34,8 @@ struct TScriptChecker::TLoaded
     std::string Name; // as the packs hold it
     std::unique_ptr<TZanReader> Reader;
     bool Found = false;
+    // The object the last `\scp` above named (lower-cased), in file order.
+    std::string Selected;
 };
 
 namespace {
@@ -340,7 +342,13 @@ void TScriptChecker::CheckCommand(TLoaded& loaded, const TSourcePlace& place,
     case C("stop"):
         CheckJump(loaded, place, name, a[1], {});
         break;
+    case C("scp"):
+        loaded.Selected = LowerText(TrimSpaces(a[1]), LowerMode::Ascii);
+        break;
     case C("l"):
+        // The save objects load saves and memory slots, not pack files.
+        if (loaded.Selected == "dat" || loaded.Selected == "sdat" || loaded.Selected == "mdat")
+            break;
         for (size_t i = 1; i < a.size(); ++i)
             CheckAsset(place, name, a[i]);
         break;

@@ -1,6 +1,7 @@
 #include "data/BlockTransforms.h"
 
 #include "data/MTRandom.h"
+#include "data/Sha256.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,32 @@ TEST(PackCodecTest, RoundTrips)
         const std::optional<std::vector<uint8_t>> unpacked = PackExpand(packed, true);
         ASSERT_TRUE(unpacked) << c.name;
         EXPECT_TRUE(*unpacked == c.data) << c.name;
+    }
+}
+
+// Files written by earlier builds and those written now hold the same bytes:
+// a faster compressor must choose the same pairs in the same order.
+TEST(PackCodecTest, CompressedBytesStayTheSame)
+{
+    // Runs of 64 equal bytes alternating with noise every 1 KiB, as a save
+    // body holds them.
+    std::vector<uint8_t> body(size_t{1} << 18);
+    uint32_t seed = 12345u;
+    for (size_t i = 0; i < body.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        body[i] = i % 2048 < 1024 ? static_cast<uint8_t>(i / 64) : static_cast<uint8_t>(seed >> 24);
+    }
+    const std::pair<std::vector<uint8_t>, const char*> cases[] = {
+        {TextLike(100000), "5DEE014ABFEE947B2D1AA41FD43FCDBD037DD410C100E4DA3E53719DBBFF11DA"},
+        {PixelLike(100000), "07F4AA3A00B9B3517204F122A3EC12DB3CF667F291D4F4453BB8992E31B868E2"},
+        {RandomData(50000), "341F426327C54571779F3C92B98994E97A57C4C497A49819DFDBDD3ED76EE0F4"},
+        {std::vector<uint8_t>(70000, 0),
+         "F0DD52621DD78942FEC8BF4F0F6013F9CE0FDA07BFD5826BAB4B0CF7CF11CD5E"},
+        {body, "7B0AC075A42033C85737A1A39D301310C37E22EFD46D1C8655BCAFC1284641ED"},
+    };
+    for (const auto& [data, expected] : cases) {
+        const std::vector<uint8_t> packed = PackCompress(data);
+        EXPECT_EQ(Sha256Hex(packed.data(), packed.size()), expected) << data.size();
     }
 }
 

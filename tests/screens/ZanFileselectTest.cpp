@@ -1,25 +1,30 @@
 // The save and load screens on a headless game over an in-memory
 // "SaveData": selection, swaps, overwrite and delete questions, pages, the
 // newest-save marker, locks, mute times, cancelling, and the swap of two
-// files when a write fails.
+// files on a real folder when a write fails.
 #include "screens/ZanFileselect.h"
 
 #include "data/FakeFileSystem.h"
 #include "graphics/ARGB8888Manager.h"
 #include "graphics/FontTable.h"
+#include "platform/files/FileSystem.h"
 #include "platform/fonts/Fonts.h"
 #include "scene/ImageLibTestKit.h"
-#include "screens/SaveFileSwap.h"
 #include "script/NullScript.h"
 #include "script/SaveDate.h"
+#include "script/SaveThumbnail.h"
+#include "script/ScriptFakes.h"
 #include "script/ScriptInput.h"
 #include "script/ZanSaveData.h"
+#include "script/ZanScript.h"
+#include "support/TempDir.h"
 
 #include "screens/FrameInput.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <set>
 
 namespace tsukimi {
@@ -32,8 +37,9 @@ constexpr int kSlots = 4; // per page
 
 using test::FrameInput;
 
-// A save whose body starts with `mark`, dated on day `day` of 2026.
-std::vector<uint8_t> SaveFile(uint8_t mark, int day, bool thumbnail = true)
+// A save whose body starts with `mark`, dated on day `day` of 2026, with
+// an 8 x 6 thumbnail and, when `large`, the 16 x 12 picture of ThumbScale=2.
+std::vector<uint8_t> SaveFile(uint8_t mark, int day, bool thumbnail = true, bool large = false)
 {
     TZanSaveData save(kCodeKey);
     save.SetBody(std::vector<uint8_t>{mark, 7, 7});
@@ -45,6 +51,8 @@ std::vector<uint8_t> SaveFile(uint8_t mark, int day, bool thumbnail = true)
         picture.SetSize(8, 6);
         picture.FillRect(0, 0, 0xFF000000u | mark, 6, 8);
         save.SetThumbnail(picture);
+        picture.SetSize(16, 12);
+        if (large) save.SetLargeThumbnailBytes(EncodeThumbnailBmp(picture, 24));
     }
     return save.FileBytes(true, false);
 }
@@ -101,6 +109,21 @@ protected:
         TFontBuildInput input;
         input.defaultFont = "Box";
         fonts.BuildFonts(input);
+        UseSaveFiles(saves);
+    }
+
+    // The player's files: the screen reads them, and the game thread swaps
+    // them as the engine's does.
+    void UseSaveFiles(platform::FileSystem& files)
+    {
+        saveFiles = &files;
+        swapper = std::make_unique<TZanScript>("GameThread", &source, &host, &objects);
+        TZanScriptServices services;
+        services.Files = &files;
+        EXPECT_TRUE(swapper->Initialize(nullptr, services));
+        game.OnSwapSaveFiles = [this](std::string_view first, std::string_view second) {
+            return swapper->SwapSaveFiles(first, second);
+        };
     }
 
     TZanFileselect& Screen()
@@ -112,7 +135,7 @@ protected:
             services.images.images = &images;
             services.message.fonts = &fonts;
             services.input = &input;
-            services.files = &saves;
+            services.files = saveFiles;
             services.codeKey = kCodeKey;
             services.showMessage = [this](std::string_view key) { shown.emplace_back(key); };
             services.ask = [this](std::string_view text, std::string_view, std::string_view) {
@@ -180,6 +203,11 @@ protected:
     TFontTable fonts{*faces};
     TNullScript game{"GameThread", 320, 240};
     testing::FakeFileSystem saves;
+    testing::MapSource source;
+    testing::RecordingHost host;
+    TNullScriptObjects objects;
+    std::unique_ptr<TZanScript> swapper;
+    platform::FileSystem* saveFiles = nullptr;
     FrameInput input;
     std::vector<std::string> shown, log;
     std::deque<int> answers;
@@ -368,6 +396,23 @@ TEST_F(FileselectScreen, TheMarkerSitsOnTheNewestSlotAndFollowsSavesAndDeletes)
     EXPECT_EQ(Screen().NewestSave(), "SaveData7.svd") << "a save makes its file the newest";
 }
 
+TEST_F(FileselectScreen, TheLargePreviewShowsTheDoubleSizePictureElseTheThumbnail)
+{
+    std::string layout = Layout(1);
+    layout.replace(layout.find("img[1].Action=select"), 20, "img[1].Action=select2x");
+    world.files.Put("System\\FileSelect\\LoadLayout.dat", layout);
+    saves.Put("SaveData\\SaveData1.svd", SaveFile(11, 1, true, true));
+    PutSave(2, 22, 1);
+    OpenAs(true);
+    const std::pair<const char*, int> cases[] = {{"data1", 16}, {"data2", 8}, {"data1", 16}};
+    for (const auto& [slot, width] : cases) {
+        Click(slot);
+        const TARGB8888* shown = Screen().Images()[1]->Animation().Images().entries[0]->Image();
+        ASSERT_TRUE(shown) << slot;
+        EXPECT_EQ(shown->Width(), width) << slot;
+    }
+}
+
 TEST_F(FileselectScreen, NewestSaveLooksOnlyAtSixteenPagesAndPrefersTheLaterNumberOnATie)
 {
     PutSave(2, 1, 4);
@@ -431,48 +476,74 @@ TEST_F(FileselectScreen, ALayoutNamedByTheScriptWinsWhenItExists)
     EXPECT_FALSE(Screen().AvailableFor(true));
 }
 
-// A file system whose Replace or Delete fails at the chosen call.
-class FailingFiles final : public testing::FakeFileSystem
+std::set<std::string> Entries(const std::filesystem::path& folder)
 {
-public:
-    bool Replace(std::string_view name, std::span<const uint8_t> bytes) override
-    {
-        return ++calls == failAt ? false : FakeFileSystem::Replace(name, bytes);
-    }
-    bool Delete(std::string_view name) override
-    {
-        return ++calls == failAt ? false : FakeFileSystem::Delete(name);
-    }
-    int calls = 0, failAt = 0;
-};
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
 
-TEST(SaveFileSwap, AFailureAtAnyStepLeavesBothFilesAsTheyWere)
+// Slot 1 swapped with slot 3 (saved or empty) on a real "SaveData" whose
+// paired replace fails at one step: both files stay byte for byte as they
+// were, no temporary is left and the screen says so. An empty slot receives
+// no file, so only its partner's steps can fail.
+class SaveFileSwap : public FileselectScreen
+{};
+
+TEST_F(SaveFileSwap, AFailureAtAnyStepLeavesBothFilesAsTheyWere)
 {
-    const std::vector<uint8_t> a = SaveFile(1, 1), b = SaveFile(2, 2);
-    for (bool secondExists : {true, false}) {
-        for (int failAt = 0; failAt <= 3; ++failAt) {
-            FailingFiles files;
-            files.Put("SaveData\\A.svd", a);
-            if (secondExists) files.Put("SaveData\\B.svd", b);
-            files.failAt = failAt;
-            const bool swapped = SwapSaveFiles(files, "A.svd", "B.svd");
-            const bool failed = failAt == 1 || failAt == 2;
-            EXPECT_EQ(swapped, !failed) << failAt << secondExists;
-            const auto nowA = files.ReadAll("SaveData\\A.svd"),
-                       nowB = files.ReadAll("SaveData\\B.svd");
+    using enum platform::ReplaceFault;
+    struct Case
+    {
+        bool thirdExists;
+        std::vector<platform::ReplaceFault> failing;
+    };
+    const Case cases[] = {
+        {true,
+         {Create, Write, Flush, Rename, SecondCreate, SecondWrite, SecondFlush, SecondRename}},
+        {false, {Rename, SecondCreate, SecondWrite, SecondFlush, SecondRename}},
+    };
+    const std::vector<uint8_t> one = SaveFile(1, 1), three = SaveFile(3, 2);
+    const auto asText = [](const std::vector<uint8_t>& bytes) {
+        return std::string(bytes.begin(), bytes.end());
+    };
+    for (const Case& c : cases) {
+        std::vector<platform::ReplaceFault> faults = c.failing;
+        faults.push_back(None);
+        for (const platform::ReplaceFault fault : faults) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(fault)) + " " +
+                         std::to_string(c.thirdExists));
+            testing::TempDir d;
+            d.Write("SaveData/SaveData1.svd", asText(one));
+            if (c.thirdExists) d.Write("SaveData/SaveData3.svd", asText(three));
+            const auto files = platform::CreateNativeFileSystem(d.Str(), fault);
+            UseSaveFiles(*files);
+            screen.reset();
+            shown.clear();
+            const std::set<std::string> before = Entries(d.Path() / "SaveData");
+            OpenAs(false);
+            Click("data1");
+            Click("data3");
+            EXPECT_EQ(Screen().Selected(), -1);
+            const bool failed = fault != None;
+            EXPECT_EQ(shown, failed ? std::vector<std::string>{"SwapSaveFileError"}
+                                    : std::vector<std::string>{});
+            const std::string first = failed ? asText(one) : c.thirdExists ? asText(three) : "";
+            const std::string third = failed ? (c.thirdExists ? asText(three) : "") : asText(one);
+            EXPECT_EQ(first.empty() ? "" : d.Read("SaveData/SaveData1.svd"), first);
+            EXPECT_EQ(third.empty() ? "" : d.Read("SaveData/SaveData3.svd"), third);
+            std::set<std::string> after;
+            if (!first.empty()) after.insert("SaveData1.svd");
+            if (!third.empty()) after.insert("SaveData3.svd");
+            EXPECT_EQ(Entries(d.Path() / "SaveData"), after) << "no temporary is left";
             if (failed) {
-                EXPECT_EQ(nowA, a) << failAt << secondExists;
-                EXPECT_EQ(nowB, secondExists ? std::optional(b) : std::nullopt) << failAt;
-            } else {
-                EXPECT_EQ(nowB, a);
-                EXPECT_EQ(nowA, secondExists ? std::optional(b) : std::nullopt);
+                EXPECT_EQ(Entries(d.Path() / "SaveData"), before);
             }
+            screen.reset();
+            UseSaveFiles(saves);
         }
     }
-    testing::FakeFileSystem files;
-    files.Put("SaveData\\A.svd", a);
-    EXPECT_TRUE(SwapSaveFiles(files, "A.svd", "a.SVD"));
-    EXPECT_EQ(files.ReadAll("SaveData\\A.svd"), a);
 }
 
 TEST(SlotDescription, FillsEveryPlaceholderOfAnExistingSlotAndOnlyTheNumberOfAnEmptyOne)

@@ -51,21 +51,23 @@ TEST(ScriptChecker, FindsOneFaultOfEachKindAtItsLine)
         Sjis("@@reset\r\n"
              "\\go,@@top\r\n"
              "@@top\r\n"
-             "\\waitt,10\\clkk\r\n"                       // 4: the four-letter rule; a near miss
-             "\\gvar,imgg,bg\r\n"                         // 5: an unknown kind
-             "\\gvar,img,pic\\scp,pic\r\n"                // 6
-             "\\l,\"image\\bg.png\"\r\n"                  // 7: in the pack
-             "\\l,\"image\\none.png\"\r\n"                // 8: in no pack
-             "\\sub,@@main,\"scene\\a.s\"\r\n"            // 9: label and file exist
-             "\\sub,@@other,\"scene\\a.s\"\r\n"           // 10: no such label there
-             "\\jmp,@@lost\r\n"                           // 11: no such label here
-             "\\go,@@top,\"scene\\gone.s\"\r\n"           // 12: no such script
-             "@@@macros.s\r\n"                            // 13
-             "@@@missing.s\r\n"                           // 14: a missing include
-             "\\cal,n=1 //「月」\r\n"                     // 15: Shift-JIS text is fine
-             "@oops\r\n"                                  // 16: a single @
-             "\\sub,@@helper\r\n"                         // 17: a label of the include
-             "\\clk,100,,@@top\\clk,100,,@@nowhere\r\n"); // 18: a wait's jump label
+             "\\waitt,10\\clkk\r\n"                     // 4: the four-letter rule; a near miss
+             "\\gvar,imgg,bg\r\n"                       // 5: an unknown kind
+             "\\gvar,img,pic\\scp,pic\r\n"              // 6
+             "\\l,\"image\\bg.png\"\r\n"                // 7: in the pack
+             "\\l,\"image\\none.png\"\r\n"              // 8: in no pack
+             "\\sub,@@main,\"scene\\a.s\"\r\n"          // 9: label and file exist
+             "\\sub,@@other,\"scene\\a.s\"\r\n"         // 10: no such label there
+             "\\jmp,@@lost\r\n"                         // 11: no such label here
+             "\\go,@@top,\"scene\\gone.s\"\r\n"         // 12: no such script
+             "@@@macros.s\r\n"                          // 13
+             "@@@missing.s\r\n"                         // 14: a missing include
+             "\\cal,n=1 //「月」\r\n"                   // 15: Shift-JIS text is fine
+             "@oops\r\n"                                // 16: a single @
+             "\\sub,@@helper\r\n"                       // 17: a label of the include
+             "\\clk,100,,@@top\\clk,100,,@@nowhere\r\n" // 18: a wait's jump label
+             "\\scp,dat\\l,\"SaveData1.svd\""           // 19: a save is no pack file,
+             "\\scp,pic\\l,\"image\\gone.png\"\r\n");   // an image is
     const auto findings = Check({
         {"startup.s", startUp},
         {"macros.s", "@@helper\r\n\\ret\r\n\\cal,a=\"\x85\x40\"\r\n"}, // 3: no CP932 character
@@ -92,6 +94,7 @@ TEST(ScriptChecker, FindsOneFaultOfEachKindAtItsLine)
         {"StartUp.s", 14, "ファイルが見つかりません：「missing.s」"},
         {"StartUp.s", 16, "`@oops` is no command"},
         {"StartUp.s", 18, "`\\clk`: no label `@@nowhere` in this script"},
+        {"StartUp.s", 19, "`\\l`: no pack holds `image\\gone.png`"},
     };
     std::string all;
     for (const TCheckFinding& f : findings)

@@ -4,9 +4,27 @@
 // declared in setup.s). Before each line the chapter sets the texts a save
 // made there carries ("sys" "\n"): the speaker as text 0 and a summary as
 // text 4, which the slots print as "%%%name0" and "%%%text".
+//
+// A save in slot 2 (the top right slot, "SaveData1.svd") is resumed at
+// once: "dat" "\gd" reads its header alone (the date as ResultInt 0..5, the
+// texts as ResultStr 0..6), kept in system variables, which a load leaves
+// alone; without such a save the date stays 0 and the chapter starts from
+// the top.
 
 @@main
 \gvar,int,SavesLine
+\svar,int,SavesSlot2Date[6]
+\svar,str,SavesSlot2Text
+\scp,dat
+\gd,"SaveData1.svd"
+\for,SavesLine=0,SavesLine<6,SavesLine++
+\cal,SavesSlot2Date[SavesLine]=ResultInt[SavesLine]
+\end
+\cal,SavesSlot2Text=ResultStr[4]
+\if,SavesSlot2Date[0]
+\scp,dat
+\l,"SaveData1.svd"
+\end
 \gvar,img,SavesDusk
 \scp,SavesDusk
 \l,"image\garden-dusk.png"
