@@ -19,7 +19,7 @@
 // second. A visual novel's own mix of commands is timed in ScriptNovel.cpp.
 // Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // --benchmark_enable_random_interleaving=true.
-#include "ScriptBench.h"
+#include "BenchScript.h"
 #include "script/ScriptObjects.h"
 
 #include <benchmark/benchmark.h>

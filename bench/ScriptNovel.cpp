@@ -8,7 +8,7 @@
 // subroutine's lines once per call. There is no reference: the figure is
 // the interpreter's alone, the same run for run.
 // Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true.
-#include "ScriptBench.h"
+#include "BenchScript.h"
 #include "script/ScriptObjects.h"
 
 #include <benchmark/benchmark.h>

@@ -4,17 +4,34 @@
 //                          band redrawn: an opaque picture and the layer
 //                          (None: the picture alone), at the active kernel
 //                          level. The layer's added cost is <layer> - None.
-//   Layer/<layer>/<size>/<level>   the layer's own drawing with the table
-//                          of each kernel level (one run, level ratios)
+//                          Every layer goes through the compositor's own
+//                          path here, so these are the figures that count:
+//                          Frame/Rule / Frame/Fade is the rule wipe's cost
+//                          against the fade's for the same frame.
+//   Layer/<layer>/<size>/<level>   the layer's own drawing with each kernel
+//                          level (one run, level ratios): the fade, frozen
+//                          and colour layers through the rasteriser, the
+//                          rule through DrawAlphaWipe (its clip and weight
+//                          table, then the alpha-wipe kernel row by row). A
+//                          rule layer does less around its kernel than a
+//                          rasterised quad (no edges, no spans), so compare
+//                          layers of one kind across levels, not the rule
+//                          layer with the fade layer.
 //   Pixman/OverHalf, Pixman/SolidOver, Pixman/Copy   the references: OVER
 //                          of the picture through a 0.5 solid mask, OVER of
-//                          a half-transparent solid fill, SRC copy.
-// Goals: Fade (p = 128) <= 1.0x OverHalf; Rule <= 1.5x Fade and <= 1 ms at
-// 720p; Colour0 <= 1.0x SolidOver, Colour1..6 <= 1.5x Colour0; Frozen <=
-// 1.2x Copy; every SIMD level >= 10x scalar.
-// Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true.
+//                          a half-transparent solid fill, SRC copy, each
+//                          one composite of the whole screen (the same
+//                          pixels as the layer; pixman takes premultiplied
+//                          pixels, which for these opaque pictures is the
+//                          same data).
+// Goals: Frame/Rule <= 1.5x Frame/Fade; Fade layer (p = 128) <= 1.0x
+// OverHalf; Rule <= 1 ms at 720p; Colour0 <= 1.0x SolidOver, Colour1..6 <=
+// 1.5x Colour0; Frozen <= 1.2x Copy; every SIMD level >= 10x scalar.
+// Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// --benchmark_enable_random_interleaving=true.
 #include "graphics/ARGB8888CellDraw.h"
 #include "graphics/BlendRasterizer.h"
+#include "graphics/BlendTransitions.h"
 #include "graphics/PixelKernels.h"
 #include "scene/ZanGraphic.h"
 
@@ -35,12 +52,25 @@ struct TSize
     std::string Name() const { return std::to_string(width) + "x" + std::to_string(height); }
 };
 
-enum class TLayer { None, Frozen, Fade, Rule, Colour0, Colour1, Colour2, Colour3, Colour4, Colour5, Colour6 };
+enum class TLayer {
+    None,
+    Frozen,
+    Fade,
+    Rule,
+    Colour0,
+    Colour1,
+    Colour2,
+    Colour3,
+    Colour4,
+    Colour5,
+    Colour6
+};
 
 const char* LayerName(TLayer layer)
 {
-    static const char* const names[] = {"None",    "Frozen",  "Fade",    "Rule",    "Colour0", "Colour1",
-                                        "Colour2", "Colour3", "Colour4", "Colour5", "Colour6"};
+    static const char* const names[] = {"None",    "Frozen",  "Fade",    "Rule",
+                                        "Colour0", "Colour1", "Colour2", "Colour3",
+                                        "Colour4", "Colour5", "Colour6"};
     return names[static_cast<int>(layer)];
 }
 
@@ -50,9 +80,11 @@ void Picture(TARGB8888& image, int w, int h, uint32_t seed)
     image.SetSize(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const uint32_t ring = static_cast<uint32_t>(128 + 100 * std::sin(std::hypot(x - w / 2.0, y) / 11.0));
+            const uint32_t ring =
+                static_cast<uint32_t>(128 + 100 * std::sin(std::hypot(x - w / 2.0, y) / 11.0));
             image.Buffer()->Row(y)[x] = 0xFF000000u | static_cast<uint32_t>(x * 255 / w) << 16 |
-                                        static_cast<uint32_t>(y * 255 / h) << 8 | ((ring ^ random()) & 0xFF);
+                                        static_cast<uint32_t>(y * 255 / h) << 8 |
+                                        ((ring ^ random()) & 0xFF);
         }
     image.UpdateBorder();
     image.UpdateTransparency();
@@ -65,7 +97,8 @@ void Rule(TARGB8888& image, int w, int h)
     image.SetSize(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            image.Buffer()->Row(y)[x] = static_cast<uint32_t>((x + y) * 255 / (w + h)) * 0x01010101u;
+            image.Buffer()->Row(y)[x] =
+                static_cast<uint32_t>((x + y) * 255 / (w + h)) * 0x01010101u;
 }
 
 void Frame(benchmark::State& state, TSize size, TLayer layer)
@@ -81,13 +114,19 @@ void Frame(benchmark::State& state, TSize size, TLayer layer)
     screen.SetSceneRecorder(record);
     if (layer != TLayer::None) screen.Freeze(60000);
     switch (layer) {
-    case TLayer::Fade: screen.FadeIn(1000, 60000, 3, ""); break;
-    case TLayer::Rule: screen.FadeIn(1000, 60000, 3, "rule.png"); break;
+    case TLayer::Fade:
+        screen.FadeIn(1000, 60000, 3, "");
+        break;
+    case TLayer::Rule:
+        screen.FadeIn(1000, 60000, 3, "rule.png");
+        break;
     case TLayer::None:
-    case TLayer::Frozen: break;
+    case TLayer::Frozen:
+        break;
     default:
         screen.ColourFade(0, 60000, 0, 0x8040C080);
-        screen.ColourFade(1000, 60000, static_cast<int>(layer) - static_cast<int>(TLayer::Colour0), 0x8040C080);
+        screen.ColourFade(1000, 60000, static_cast<int>(layer) - static_cast<int>(TLayer::Colour0),
+                          0x8040C080);
         break;
     }
     if (layer == TLayer::Rule) {
@@ -134,12 +173,6 @@ void Layer(benchmark::State& state, TSize size, TLayer layer, TKernelLevel level
     Picture(back, w, h, 1);
     Picture(captured, w, h, 2);
     const TVertexBlock block = Screen(w, h);
-    int32_t weights[256];
-    {
-        // Threshold 128, softness 3.
-        const int v = 8, step = 256 / v, threshold = ((step + 255) * 128) / 255 - step;
-        for (int a = 0; a < 256; ++a) weights[a] = std::clamp((a - threshold) * v, 0, 255) >> 1;
-    }
     if (layer == TLayer::Rule) {
         TARGB8888 rule;
         Rule(rule, w, h);
@@ -151,16 +184,22 @@ void Layer(benchmark::State& state, TSize size, TLayer layer, TKernelLevel level
         case TLayer::Frozen:
             params.blendMode = 2;
             params.opacity = 255;
-            raster::DrawTextured(*back.Buffer(), *captured.Buffer(), true, block, params, nullptr, table);
+            raster::DrawTextured(*back.Buffer(), *captured.Buffer(), true, block, params, nullptr,
+                                 table);
             break;
         case TLayer::Fade:
-            raster::DrawTextured(*back.Buffer(), *captured.Buffer(), true, block, params, nullptr, table);
+            raster::DrawTextured(*back.Buffer(), *captured.Buffer(), true, block, params, nullptr,
+                                 table);
             break;
-        case TLayer::Rule:
-            for (int y = 0; y < h; ++y) table.alphaWipe(back.Buffer()->Row(y), captured.Buffer()->Row(y), w, weights);
+        case TLayer::Rule: {
+            // Threshold 128, softness 3, as the frame's.
+            const TKernelLevelScope scope(level);
+            DrawAlphaWipe(captured, back, 0, 0, 0, 0, w, h, 0, h, 128, 3);
             break;
+        }
         default:
-            raster::FillPolygon(*back.Buffer(), block, 0, h, 3 + static_cast<int>(layer) - static_cast<int>(TLayer::Colour0),
+            raster::FillPolygon(*back.Buffer(), block, 0, h,
+                                3 + static_cast<int>(layer) - static_cast<int>(TLayer::Colour0),
                                 0x8040C080, table);
             break;
         }
@@ -211,10 +250,12 @@ void Pixman(benchmark::State& state, TSize size, TReference reference)
             pixman_image_composite32(PIXMAN_OP_OVER, pair.s, mask, pair.d, 0, 0, 0, 0, 0, 0, w, h);
             break;
         case TReference::SolidOver:
-            pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, pair.d, 0, 0, 0, 0, 0, 0, w, h);
+            pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, pair.d, 0, 0, 0, 0, 0, 0, w,
+                                     h);
             break;
         case TReference::Copy:
-            pixman_image_composite32(PIXMAN_OP_SRC, pair.s, nullptr, pair.d, 0, 0, 0, 0, 0, 0, w, h);
+            pixman_image_composite32(PIXMAN_OP_SRC, pair.s, nullptr, pair.d, 0, 0, 0, 0, 0, 0, w,
+                                     h);
             break;
         }
         benchmark::DoNotOptimize(pair.dst[0]);
@@ -232,23 +273,31 @@ int Register()
                              TLayer::Colour4, TLayer::Colour5, TLayer::Colour6};
     for (const TSize size : {TSize{1280, 720}, TSize{1920, 1080}}) {
         for (const TLayer layer : layers)
-            benchmark::RegisterBenchmark(("Frame/" + std::string(LayerName(layer)) + "/" + size.Name()).c_str(),
-                                         [size, layer](benchmark::State& st) { Frame(st, size, layer); })
+            benchmark::RegisterBenchmark(
+                ("Frame/" + std::string(LayerName(layer)) + "/" + size.Name()).c_str(),
+                [size, layer](benchmark::State& st) { Frame(st, size, layer); })
                 ->Unit(benchmark::kMicrosecond);
         for (const TLayer layer : layers) {
             if (layer == TLayer::None) continue;
-            for (const TKernelLevel level : {TKernelLevel::Scalar, TKernelLevel::Sse2, TKernelLevel::Avx2})
-                benchmark::RegisterBenchmark(("Layer/" + std::string(LayerName(layer)) + "/" + size.Name() + "/" +
-                                              std::string(KernelLevelName(level)))
-                                                 .c_str(),
-                                             [size, layer, level](benchmark::State& st) { Layer(st, size, layer, level); })
+            for (const TKernelLevel level :
+                 {TKernelLevel::Scalar, TKernelLevel::Sse2, TKernelLevel::Avx2})
+                benchmark::RegisterBenchmark(
+                    ("Layer/" + std::string(LayerName(layer)) + "/" + size.Name() + "/" +
+                     std::string(KernelLevelName(level)))
+                        .c_str(),
+                    [size, layer, level](benchmark::State& st) { Layer(st, size, layer, level); })
                     ->Unit(benchmark::kMicrosecond);
         }
         const std::pair<TReference, const char*> references[] = {
-            {TReference::OverHalf, "OverHalf"}, {TReference::SolidOver, "SolidOver"}, {TReference::Copy, "Copy"}};
+            {TReference::OverHalf, "OverHalf"},
+            {TReference::SolidOver, "SolidOver"},
+            {TReference::Copy, "Copy"}};
         for (const auto& [reference, name] : references)
-            benchmark::RegisterBenchmark(("Pixman/" + std::string(name) + "/" + size.Name()).c_str(),
-                                         [size, reference = reference](benchmark::State& st) { Pixman(st, size, reference); })
+            benchmark::RegisterBenchmark(
+                ("Pixman/" + std::string(name) + "/" + size.Name()).c_str(),
+                [size, reference = reference](benchmark::State& st) {
+                    Pixman(st, size, reference);
+                })
                 ->Unit(benchmark::kMicrosecond);
     }
     return 0;

@@ -4,6 +4,7 @@
 // and a save of the window taken mid-way must load back to the same
 // surface.
 #include "graphics/FontTable.h"
+#include "scene/ZanLogData.h"
 #include "platform/fonts/Fonts.h"
 #include "scene/MessageLib.h"
 
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return table;
     }();
     Host host;
-    TMemoryBacklog backlog;
+    TZanLogData backlog;
     const TMessageServices services{fonts, &host, &backlog, nullptr};
     auto make = [&] {
         auto window = std::make_unique<TMessageLib>(TImageLibContext{}, services);

@@ -26,7 +26,7 @@ ART_TOOL="$BUILD/bin/tsukimi-demo-art"
 RULE_TOOL="$BUILD/bin/tsukimi-rule"
 SOUND_TOOL="$BUILD/bin/tsukimi-demo-sound"
 if [ -d demo/anim ]; then
-    for tool in "$ANIM_TOOL" "$ART_TOOL" "$RULE_TOOL" "$SOUND_TOOL"; do
+    for tool in "$ANIM_TOOL" "$ART_TOOL" "$RULE_TOOL" "$SOUND_TOOL" "$BUILD/bin/tsukimi-model" "$BUILD/bin/tsukimi-motion"; do
         if [ ! -x "$tool" ]; then
             echo "build-demo: $tool is missing (run make first)" >&2
             exit 1
@@ -45,10 +45,33 @@ if [ -d demo/anim ]; then
     # The rule pictures of the screen wipes.
     "$RULE_TOOL" linear 1280 720 "$STAGE/image/rule-diagonal.png" --angle 35
     "$RULE_TOOL" radial 1280 720 "$STAGE/image/rule-radial.png"
+    # The lantern chapter: the lantern's model (its OBJ file drawn by
+    # tsukimi-demo-art, lit and fogged by demo/model/lantern.json) and the
+    # fireflies' movie of the frames tsukimi-demo-art draws.
+    MODEL_TOOL="$BUILD/bin/tsukimi-model"
+    MOTION_TOOL="$BUILD/bin/tsukimi-motion"
+    mkdir -p "$ART/model"
+    cp demo/model/lantern.json "$ART/model/lantern.json"
+    "$MODEL_TOOL" build "$ART/model/lantern.json" "$ART/lantern.mdl" >/dev/null
+    "$MOTION_TOOL" build "$ART/fireflies.m" "$ART"/fireflies/*.png --fps 12 --alpha --quality 85 >/dev/null
     cp demo/anim/*.json "$ART/"
     for source in "$ART"/*.json; do
         name=$(basename "$source" .json)
         "$ANIM_TOOL" build "$source" "$STAGE/anim/$name.b"
+    done
+    # The backlog's pictures and its scroll bar ("log-*") live beside its
+    # layout in "System\Log\".
+    mkdir -p "$STAGE/System/Log"
+    cp "$ART"/log/*.png "$STAGE/System/Log/"
+    for built in "$STAGE"/anim/log-*.b; do
+        mv "$built" "$STAGE/System/Log/$(basename "$built" | sed 's/^log-//')"
+    done
+    # The save and load screens' pictures and animations ("fs-*") live
+    # beside their layouts in "System\FileSelect\".
+    mkdir -p "$STAGE/System/FileSelect"
+    cp "$ART"/fileselect/*.png "$STAGE/System/FileSelect/"
+    for built in "$STAGE"/anim/fs-*.b; do
+        mv "$built" "$STAGE/System/FileSelect/$(basename "$built" | sed 's/^fs-//')"
     done
 fi
 # Bitmap fonts: tsukimi-font builds each source of demo/font/ into the pack's

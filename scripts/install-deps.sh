@@ -6,10 +6,13 @@ set -euo pipefail
 PACKAGES=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
     libsdl2-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
-    libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
+    libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev libpixman-1-dev
     libc-bin xvfb xdotool libx11-dev openbox
     libvorbis-dev libsamplerate0-dev libharfbuzz-dev fonts-ipafont-mincho libimgui-dev
+    help2man
+    nettle-dev
+    nlohmann-json3-dev
 )
 
 missing=()

@@ -19,5 +19,9 @@
 \sub,@@main,"scene\choice.s"
 \sub,@@main,"scene\name.s"
 \sub,@@main,"scene\sky.s"
+\sub,@@main,"scene\notebook.s"
 \sub,@@main,"scene\sound.s"
+\sub,@@main,"scene\backlog.s"
+\sub,@@main,"scene\lantern.s"
+\sub,@@main,"scene\saves.s"
 \go,@@top

@@ -148,7 +148,10 @@ std::string TGameData::ResolveName(std::string_view name, int packNumber)
     const std::string normal = NormaliseName(name);
     if (normal.empty()) return {};
     if (LooseFileExists(normal)) {
-        if (IsScriptName(normal)) return {};
+        if (IsScriptName(normal)) {
+            NoticeLooseScript(normal);
+            return {};
+        }
         last_.resolved = normal;
         return normal;
     }
@@ -169,6 +172,15 @@ std::string TGameData::ResolveName(std::string_view name, int packNumber)
         last_.pack = previous.pack;
     }
     return last_.resolved;
+}
+
+void TGameData::NoticeLooseScript(const std::string& name)
+{
+    if (!looseScriptNotice_ || !noticedScripts_.insert(LowerText(name)).second) return;
+    bool packed = false;
+    for (const auto& pack : packs_)
+        packed = packed || (pack && pack->Exists(name));
+    looseScriptNotice_(name, packed);
 }
 
 std::optional<TMemoryStream> TGameData::LoadData(std::string_view name, int packNumber)

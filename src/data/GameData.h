@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace tsukimi {
@@ -28,6 +29,9 @@ public:
     // Pack entries up to this size are cached.
     static constexpr size_t CachedEntryLimit = 4194304;
 
+    // Told once per name that a loose script file hides it (`packed`: a pack
+    // holds a script of that name, which the loose file hides).
+    using LooseScriptNotice = std::function<void(const std::string& name, bool packed)>;
     using VirtualExists = std::function<bool(std::string_view name)>;
     using VirtualLoad = std::function<std::optional<TMemoryStream>(std::string_view name)>;
 
@@ -71,6 +75,10 @@ public:
     void SetVirtualFileHooks(VirtualExists exists, VirtualLoad load);
     void ClearVirtualFileHooks() { SetVirtualFileHooks(nullptr, nullptr); }
 
+    // The authors' warning of a loose script file (scripts are read only from
+    // packs, so the loose file makes its name unresolvable).
+    void SetLooseScriptNotice(LooseScriptNotice notice) { looseScriptNotice_ = std::move(notice); }
+
     TFileMemoryCache& Cache() { return cache_; }
 
 private:
@@ -83,6 +91,7 @@ private:
     };
 
     bool LooseFileExists(const std::string& name);
+    void NoticeLooseScript(const std::string& name);
     // The data and whether the cache holds it too.
     struct TLoaded
     {
@@ -102,6 +111,8 @@ private:
     TFilePack::CrcFailure crcFailure_;
     VirtualExists virtualExists_;
     VirtualLoad virtualLoad_;
+    LooseScriptNotice looseScriptNotice_;
+    std::unordered_set<std::string> noticedScripts_; // lower-cased
 };
 
 } // namespace tsukimi

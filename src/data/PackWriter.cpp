@@ -121,7 +121,8 @@ void WriteFooter(std::vector<uint8_t>& out, uint32_t key, uint32_t indexSize,
 
 } // namespace
 
-TBuiltPack BuildPack(std::span<const TPackSource> entries, const TPackWriteOptions& options)
+TBuiltPack BuildPack(std::span<const TPackSource> entries, const TPackWriteOptions& options,
+                     const PackEntryStored& stored)
 {
     CheckOptions(options);
     CheckEntries(entries, options);
@@ -139,16 +140,17 @@ TBuiltPack BuildPack(std::span<const TPackSource> entries, const TPackWriteOptio
     TMTRandom random(PackRandomStateSize, PackRandomShift);
     for (const TPackSource& entry : entries) {
         bool compressed = false;
-        const std::vector<uint8_t> stored = StoredBytes(entry, options, key, random, compressed);
+        const std::vector<uint8_t> bytes = StoredBytes(entry, options, key, random, compressed);
         const uint64_t position = out.size();
-        Put(out, stored.data(), stored.size());
+        Put(out, bytes.data(), bytes.size());
         WriteString(index, NameScramble(entry.name, nameKey));
         index.WriteU64(position);
-        index.WriteU32(static_cast<uint32_t>(stored.size()));
+        index.WriteU32(static_cast<uint32_t>(bytes.size()));
         index.WriteU32(static_cast<uint32_t>(entry.data.size()));
         index.WriteU32(compressed ? 1 : 0);
         index.WriteU32(options.scramble);
-        index.WriteU32(PackCheckSum(stored));
+        index.WriteU32(PackCheckSum(bytes));
+        if (stored) stored(entry);
     }
     const uint64_t indexPosition = out.size();
     Put(out, index.Data(), index.Size());

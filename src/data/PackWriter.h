@@ -3,6 +3,7 @@
 // name indexes in memory, exactly as the reader expects them. Used by the
 // pack tool and by tests.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -41,7 +42,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Called after each entry is stored (tools show progress with it).
+using PackEntryStored = std::function<void(const TPackSource& entry)>;
+
 // Entries are stored in the order given; that is the index order.
-TBuiltPack BuildPack(std::span<const TPackSource> entries, const TPackWriteOptions& options);
+TBuiltPack BuildPack(std::span<const TPackSource> entries, const TPackWriteOptions& options,
+                     const PackEntryStored& stored = {});
 
 } // namespace tsukimi

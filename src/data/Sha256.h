@@ -1,11 +1,14 @@
 #pragma once
-// SHA-256 (FIPS 180-2). Digests are written as 64 upper-case hexadecimal
-// digits: the eight 32-bit state words in order, 8 digits each.
+// SHA-256 over nettle. Digests are written as 64 upper-case hexadecimal
+// digits: the 32 digest bytes in order.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+
+struct sha256_ctx;
 
 namespace tsukimi {
 
@@ -14,10 +17,14 @@ class FileSystem;
 class RandomAccessFile;
 } // namespace platform
 
+// A digest taken in pieces.
 class TSha256
 {
 public:
     TSha256();
+    ~TSha256();
+    TSha256(const TSha256&) = delete;
+    TSha256& operator=(const TSha256&) = delete;
 
     void Update(const void* data, size_t size);
     // Ends the message; the object starts over afterwards.
@@ -25,13 +32,7 @@ public:
     std::string FinalHex();
 
 private:
-    void Compress(const uint8_t* block);
-    void Reset();
-
-    std::array<uint32_t, 8> state_{};
-    std::array<uint8_t, 64> buffer_{};
-    size_t buffered_ = 0;
-    uint64_t totalBytes_ = 0;
+    std::unique_ptr<sha256_ctx> context_;
 };
 
 // Digest of a memory block; empty text for size 0.

@@ -72,6 +72,7 @@ void TALSGBitmap::CopyFrom(const TALSGBitmap& source)
 {
     if (&source == this) return;
     SetSize(source.width_, source.height_, TImageLimits{INT32_MAX, INT64_MAX});
+    ++writes_;
     // Rows -1 .. height (the border ring included).
     const size_t count = static_cast<size_t>(width_) + 2;
     for (int y = -1; y <= height_; ++y) {
@@ -116,6 +117,15 @@ void TALSGBitmap::ComputeTransparency()
         if ((all >> 24) != 0xFF) return;
     }
     transparent_ = 0;
+}
+
+const TOpaqueBlocks& TALSGBitmap::OpaqueBlocks() const
+{
+    if (!opaque_ || opaqueWrites_ != writes_) {
+        opaque_ = std::make_unique<TOpaqueBlocks>(TOpaqueBlocks::Of(*this));
+        opaqueWrites_ = writes_;
+    }
+    return *opaque_;
 }
 
 std::vector<TEdgeEntry>& TALSGBitmap::EdgeTable()

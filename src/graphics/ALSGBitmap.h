@@ -8,6 +8,8 @@
 // pixel beyond each edge without bounds checks. Every visible row starts on
 // a 32-byte boundary and rows are RowStep() bytes apart (positive: row y + 1
 // follows row y in memory), so SIMD kernels can use aligned loads.
+#include "graphics/OpaqueRuns.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -57,12 +59,24 @@ public:
 
     // Pixel (0, y); y must be 0 .. Height() - 1. Rows -2 .. Height() + 1 and
     // columns -2 .. Width() + 1 relative to it are addressable.
-    uint32_t* Row(int y) { return rows_[static_cast<size_t>(y)]; }
+    uint32_t* Row(int y)
+    {
+        ++writes_;
+        return rows_[static_cast<size_t>(y)];
+    }
     const uint32_t* Row(int y) const { return rows_[static_cast<size_t>(y)]; }
     // The row table: Height() pointers to pixel (0, y).
-    std::span<uint32_t* const> Rows() const { return rows_; }
+    std::span<uint32_t* const> Rows() const
+    {
+        ++writes_;
+        return rows_;
+    }
     // Pixel (0, 0) with the margin addressable around it.
-    uint32_t* Origin() { return origin_; }
+    uint32_t* Origin()
+    {
+        ++writes_;
+        return origin_;
+    }
     const uint32_t* Origin() const { return origin_; }
 
     // Replaces the buffer by one of the given size with undefined contents;
@@ -94,6 +108,11 @@ public:
     // The scanner's per-row table, resized to Height() on request.
     std::vector<TEdgeEntry>& EdgeTable();
 
+    // The opaque interior (OpaqueRuns.h), made again after any access that
+    // could have changed a pixel (every non-const way to the pixels counts
+    // as one).
+    const TOpaqueBlocks& OpaqueBlocks() const;
+
 private:
     struct AlignedFree
     {
@@ -110,6 +129,9 @@ private:
     TALSGBitmap* maskLink_ = nullptr;
     uint8_t transparent_ = 1;
     std::vector<TEdgeEntry> edges_;
+    mutable uint64_t writes_ = 0;
+    mutable std::unique_ptr<TOpaqueBlocks> opaque_;
+    mutable uint64_t opaqueWrites_ = 0; // writes_ when opaque_ was made
 };
 
 } // namespace tsukimi

@@ -77,6 +77,9 @@ public:
     void UpdateTransparency();
     void Touch();
     uint32_t Serial() const { return serial_; }
+    // Images whose pixels follow a number of their own (a movie's frame id)
+    // set the serial directly; it is kept to 24 bits.
+    void SetSerial(uint32_t serial) { serial_ = serial & SerialMask; }
     void UpdateBorder();
     // The mask's current buffer becomes this buffer's mask link.
     void SetMask(TARGB8888* mask);
@@ -87,6 +90,7 @@ public:
     TALSGBitmap* ExternalBuffer() const { return external_; }
 
     void SetFrameHook(FrameHook hook) { frameHook_ = std::move(hook); }
+    bool HasFrameHook() const { return static_cast<bool>(frameHook_); }
     // Brings the pixels up to date before a draw (movie images).
     void CallFrameHook(int value) const;
     void SetTransparencyProvider(TransparencyProvider provider);

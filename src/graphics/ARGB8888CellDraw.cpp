@@ -1,6 +1,7 @@
 #include "graphics/ARGB8888CellDraw.h"
 
 #include "graphics/BlendHalfLine.h"
+#include "graphics/BlendOps.h"
 #include "graphics/BlendTransitions.h"
 
 #include <algorithm>
@@ -143,6 +144,33 @@ TVertexList ToVertexList(const TCellVertices& v, bool snap)
         l.v2[i] = fix(v.v2[i]);
     }
     return l;
+}
+
+TDrawParams ParamsOf(const TCellRecord& e, int clipTop, int filter)
+{
+    TDrawParams p;
+    p.clipTop = clipTop;
+    p.clipBottom = clipTop + TARGB8888CellDraw::BandRows;
+    p.filter = filter;
+    p.blendMode = e.blendMode;
+    p.opacity = e.opacity;
+    p.multiply = e.multiply;
+    p.add = e.add;
+    return p;
+}
+
+// Whether an entry's opaque pixels replace what lies below (a normal blend
+// at full opacity and white multiply of an image), and it is large enough
+// for looking into its pixels to pay.
+bool Occludes(const TCellRecord& e)
+{
+    if (e.kind != TCellKind::Quad || !e.image || !e.image->Buffer() || e.opacity < 255 ||
+        (e.multiply & 0xFFFFFF) != 0xFFFFFF || blend::BlendOperator(e.blendMode) != 0)
+        return false;
+    const int n = VertexCount(e.vertices.count);
+    const auto [left, right] = std::minmax_element(e.vertices.x, e.vertices.x + n);
+    const auto [top, bottom] = std::minmax_element(e.vertices.y, e.vertices.y + n);
+    return *right - *left >= 64 && *bottom - *top >= 16;
 }
 
 } // namespace
@@ -559,6 +587,12 @@ void TARGB8888CellDraw::Distribute(const TCellRecord& r, TCover cover, int maskL
     if (r.image) r.image->CallFrameHook(r.imageFrame);
     if (r.third) r.third->CallFrameHook(r.thirdFrame);
     TCellRecord entry = r;
+    // A hooked image (a movie) brings its pixels and serial up to date only
+    // now: compare the bands with the picture that will be drawn.
+    const bool hooked =
+        (r.image && r.image->HasFrameHook()) || (r.third && r.third->HasFrameHook());
+    if (hooked)
+        entry.serial = (r.image ? r.image->Serial() : 0) | (r.third ? r.third->Serial() : 0);
     entry.priority = entry.depth = entry.sequence = 0;
     for (int band = first; band <= end; ++band) {
         TBand& b = bands_[static_cast<size_t>(band)];
@@ -668,8 +702,12 @@ void TARGB8888CellDraw::RedrawBand(int band, bool startAfterimage, int filterOve
     if (startAfterimage) b.afterimage = AfterimageFrames;
     TARGB8888& buffer = b.afterimage > 0 ? secondary_ : target_;
     const int r0 = band * BandRows;
+    SetMaskLinks(false);
+    std::vector<THiddenRows> covers;
+    const std::vector<int> hidden = CoverBand(b.current, buffer, r0, filterOverride, covers);
     int m = NoMask;
-    for (const TCellRecord& e : b.current) {
+    for (size_t k = 0; k < b.current.size(); ++k) {
+        const TCellRecord& e = b.current[k];
         SetMaskLinks(m != NoMask);
         const int filter = filterOverride != 0 ? filterOverride : e.filter;
         if (e.kind == TCellKind::MaskLevel) {
@@ -677,10 +715,11 @@ void TARGB8888CellDraw::RedrawBand(int band, bool startAfterimage, int filterOve
                 FillMaskBand(band, 0xFF000000u | (static_cast<uint32_t>(e.opacity) * 0x010101u));
             m = e.opacity;
         } else if (IsMaskDraw(e.kind)) {
-            DrawEntry(e, mask_, r0, filter);
+            DrawEntry(e, mask_, r0, filter, nullptr);
             m = MaskDrawing;
         } else {
-            DrawEntry(e, buffer, r0, filter);
+            DrawEntry(e, buffer, r0, filter,
+                      hidden[k] >= 0 ? &covers[static_cast<size_t>(hidden[k])] : nullptr);
         }
     }
     if (m != NoMask) {
@@ -690,17 +729,47 @@ void TARGB8888CellDraw::RedrawBand(int band, bool startAfterimage, int filterOve
     if (b.afterimage > 0) AverageBand(band);
 }
 
-void TARGB8888CellDraw::DrawEntry(const TCellRecord& e, TARGB8888& buffer, int clipTop, int filter)
+std::vector<int> TARGB8888CellDraw::CoverBand(const std::vector<TCellRecord>& entries,
+                                              TARGB8888& buffer, int clipTop, int filterOverride,
+                                              std::vector<THiddenRows>& covers) const
+{
+    // Whether each entry is drawn with the mask linked (as RedrawBand does).
+    std::vector<char> masked(entries.size());
+    int m = NoMask;
+    size_t lowestImage = entries.size(); // the first entry that can skip pixels
+    for (size_t k = 0; k < entries.size(); ++k) {
+        masked[k] = m != NoMask;
+        if (entries[k].kind == TCellKind::Quad && entries[k].image)
+            lowestImage = std::min(lowestImage, k);
+        if (entries[k].kind == TCellKind::MaskLevel) m = entries[k].opacity;
+        if (IsMaskDraw(entries[k].kind)) m = MaskDrawing;
+    }
+    // Front to back: each entry gets the covers of the entries above it.
+    std::vector<int> hidden(entries.size(), -1);
+    int latest = -1;
+    for (size_t k = entries.size(); k-- > lowestImage + 1;) {
+        hidden[k] = latest;
+        const TCellRecord& e = entries[k];
+        if (masked[k] || !Occludes(e)) continue;
+        THiddenRows next =
+            latest >= 0 ? covers[static_cast<size_t>(latest)] : THiddenRows(clipTop, BandRows);
+        const int filter = filterOverride != 0 ? filterOverride : e.filter;
+        CoverQuad(*e.image, buffer, ToVertexList(e.vertices, pixelSnap_),
+                  ParamsOf(e, clipTop, filter), next);
+        if (next.Empty()) continue;
+        covers.push_back(std::move(next));
+        latest = static_cast<int>(covers.size()) - 1;
+    }
+    if (lowestImage < entries.size()) hidden[lowestImage] = latest;
+    return hidden;
+}
+
+void TARGB8888CellDraw::DrawEntry(const TCellRecord& e, TARGB8888& buffer, int clipTop, int filter,
+                                  const THiddenRows* hidden)
 {
     const TVertexList list = ToVertexList(e.vertices, pixelSnap_);
-    TDrawParams p;
-    p.clipTop = clipTop;
-    p.clipBottom = clipTop + BandRows;
-    p.filter = filter;
-    p.blendMode = e.blendMode;
-    p.opacity = e.opacity;
-    p.multiply = e.multiply;
-    p.add = e.add;
+    TDrawParams p = ParamsOf(e, clipTop, filter);
+    p.hidden = hidden;
     switch (e.kind) {
     case TCellKind::Quad:
     case TCellKind::MaskQuad:

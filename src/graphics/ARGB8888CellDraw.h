@@ -163,7 +163,13 @@ private:
     bool OffScreenOrDegenerate(const TCellRecord& record) const;
     bool CoversBand(const TCellRecord& record, int band) const;
     void RedrawBand(int band, bool startAfterimage, int filterOverride);
-    void DrawEntry(const TCellRecord& entry, TARGB8888& buffer, int clipTop, int filter);
+    void DrawEntry(const TCellRecord& entry, TARGB8888& buffer, int clipTop, int filter,
+                   const THiddenRows* hidden);
+    // For each entry of a band (back to front), the index in `covers` of the
+    // pixels that the entries above it cover with opaque pixels (-1: none).
+    std::vector<int> CoverBand(const std::vector<TCellRecord>& entries, TARGB8888& buffer,
+                               int clipTop, int filterOverride,
+                               std::vector<THiddenRows>& covers) const;
     void FillMaskBand(int band, uint32_t colour);
     void AverageBand(int band);
     void SetMaskLinks(bool on);

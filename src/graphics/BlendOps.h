@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
+#include <type_traits>
+#include <utility>
 
 namespace tsukimi::blend {
 
@@ -24,11 +27,35 @@ enum : int {
     ModeSubtract = 10,
 };
 
-// The operator of a mode byte: 4 .. 10, or 0 for normal alpha blending.
+// Every blend operator, normal alpha blending (0) first: the one list. The
+// kernels of every level are instantiated per entry (WithOperator) and the
+// tests draw their cases from it, so a new operator is an entry here, its
+// channel formula in BlendChannel and its SIMD body (PixelKernelsSimd.h,
+// TCompose::Blend).
+inline constexpr int BlendOperators[] = {0,           ModeScreen, ModeMultiply, ModeDifference,
+                                         ModeLighten, ModeDarken, ModeAdd,      ModeSubtract};
+
+// The operator of a mode byte: an entry of BlendOperators, 0 (normal) for
+// any other value.
 constexpr int BlendOperator(int mode)
 {
     const int m = mode & 0x7F;
-    return m >= ModeScreen && m <= ModeSubtract ? m : 0;
+    for (const int op : BlendOperators)
+        if (op == m) return m;
+    return 0;
+}
+
+// f(std::integral_constant<int, op>{}) for the operator `op` (any value not
+// in BlendOperators is normal): the dispatch from a run-time operator to
+// kernels that take it as a template argument.
+template <class F, size_t I = 1> inline decltype(auto) WithOperator(int op, F&& f)
+{
+    if constexpr (I < std::size(BlendOperators)) {
+        if (op == BlendOperators[I]) return f(std::integral_constant<int, BlendOperators[I]>{});
+        return WithOperator<F, I + 1>(op, std::forward<F>(f));
+    } else {
+        return f(std::integral_constant<int, BlendOperators[0]>{});
+    }
 }
 
 struct TChannels

@@ -166,6 +166,11 @@ bool Readable(int32_t start, int32_t step, int count, int size)
 struct TDraw
 {
     const TKernelTable* kernels;
+    // Pixels to skip (null: none); or, for a cover pass, where the covered
+    // pixels go (then nothing is drawn) and the source's opaque blocks.
+    const THiddenRows* hidden;
+    THiddenRows* cover;
+    const TOpaqueBlocks* opaque;
     TKernelFilter filter;
     TKernelComposition composition;
     const TTransition* transition;
@@ -182,26 +187,150 @@ TSpanKernel Pick(const TDraw& d, TKernelGeometry g)
     return d.kernels->Span(g, d.filter, d.composition);
 }
 
+// Effective steps of a geometry.
+struct TSteps
+{
+    int32_t du, dv, du2, dv2;
+};
+
+TSteps StepsOf(const TSpanArgs& a, TKernelGeometry g)
+{
+    const bool general = g == TKernelGeometry::General;
+    return {g == TKernelGeometry::Unscaled ? 0x10000 : a.du, general ? a.dv : 0, a.du2,
+            general ? a.dv2 : 0};
+}
+
+// floor(a / b) and ceil(a / b), b != 0.
+int64_t FloorDiv(int64_t a, int64_t b)
+{
+    const int64_t q = a / b;
+    return a % b != 0 && (a < 0) != (b < 0) ? q - 1 : q;
+}
+
+int64_t CeilDiv(int64_t a, int64_t b)
+{
+    const int64_t q = a / b;
+    return a % b != 0 && (a < 0) == (b < 0) ? q + 1 : q;
+}
+
+// The i in 0 .. count - 1 with lo <= p + i * dp <= hi.
+TPixelRun Solve(int64_t p, int64_t dp, int64_t lo, int64_t hi, int count)
+{
+    if (dp == 0) return lo <= p && p <= hi ? TPixelRun{0, count - 1} : TPixelRun{};
+    const int64_t first = dp > 0 ? CeilDiv(lo - p, dp) : CeilDiv(hi - p, dp);
+    const int64_t last = dp > 0 ? FloorDiv(hi - p, dp) : FloorDiv(lo - p, dp);
+    return {static_cast<int>(std::max<int64_t>(first, 0)),
+            static_cast<int>(std::min<int64_t>(last, count - 1))};
+}
+
+TPixelRun Intersect(TPixelRun a, TPixelRun b)
+{
+    return {std::max(a.first, b.first), std::min(a.last, b.last)};
+}
+
+// The pixels of a span whose samples read only pixels of the source's
+// opaque blocks: for each block the span crosses, the pixels whose taps lie
+// in its rows (with the next block's for the lower bilinear taps) and its
+// columns; the longest run of touching pieces.
+TPixelRun OpaqueSamples(const TDraw& d, TKernelGeometry g)
+{
+    const TSpanArgs& a = d.args;
+    const TSteps s = StepsOf(a, g);
+    const bool bilinear = d.filter == TKernelFilter::Bilinear;
+    const int64_t off = bilinear ? 0x8000 : 0, tap = bilinear ? 1 : 0;
+    const int64_t v0 = int64_t{a.v} - off, v1 = v0 + int64_t{s.dv} * (a.count - 1);
+    const std::vector<TPixelRun>& blocks = d.opaque->blocks;
+    const int rows = TOpaqueBlocks::BlockRows, height = d.opaque->height;
+    const int64_t lastBlock = static_cast<int64_t>(blocks.size()) - 1;
+    const int64_t k0 = std::max<int64_t>(0, (std::min(v0, v1) >> 16) / rows);
+    const int64_t k1 = std::min(lastBlock, (std::max(v0, v1) >> 16) / rows);
+    TPixelRun best, current;
+    for (int64_t k = k0; k <= k1 && k - k0 < 16; ++k) {
+        TPixelRun columns = blocks[static_cast<size_t>(k)];
+        const int64_t top = k * rows;
+        int64_t bottom = std::min<int64_t>(top + rows, height) - 1;
+        if (bilinear) {
+            // The lower taps of the block's last row lie in the next block.
+            const TPixelRun joined = k < lastBlock
+                                         ? Intersect(columns, blocks[static_cast<size_t>(k + 1)])
+                                         : TPixelRun{};
+            if (joined.Length() > 1)
+                columns = joined;
+            else
+                --bottom;
+        }
+        if (columns.Length() <= tap || bottom < top) continue;
+        const TPixelRun byRow = Solve(v0, s.dv, top << 16, (bottom << 16) + 0xFFFF, a.count);
+        const TPixelRun byColumn =
+            Solve(int64_t{a.u} - off, s.du, int64_t{columns.first} << 16,
+                  (int64_t{columns.last - static_cast<int>(tap)} << 16) + 0xFFFF, a.count);
+        const TPixelRun piece = Intersect(byRow, byColumn);
+        if (piece.Empty()) continue;
+        if (!current.Empty() && piece.first <= current.last + 1 && current.first <= piece.last + 1)
+            current = {std::min(current.first, piece.first), std::max(current.last, piece.last)};
+        else
+            current = piece;
+        if (current.Length() > best.Length()) best = current;
+    }
+    return best;
+}
+
+// Moves the args' start positions `n` pixels along the span.
+void Advance(TSpanArgs& a, TKernelGeometry g, int n)
+{
+    const TSteps s = StepsOf(a, g);
+    const uint32_t k = static_cast<uint32_t>(n);
+    a.u = static_cast<int32_t>(static_cast<uint32_t>(a.u) + k * static_cast<uint32_t>(s.du));
+    a.v = static_cast<int32_t>(static_cast<uint32_t>(a.v) + k * static_cast<uint32_t>(s.dv));
+    a.u2 = static_cast<int32_t>(static_cast<uint32_t>(a.u2) + k * static_cast<uint32_t>(s.du2));
+    a.v2 = static_cast<int32_t>(static_cast<uint32_t>(a.v2) + k * static_cast<uint32_t>(s.dv2));
+}
+
+void RunKernel(TDraw& d, TALSGBitmap& dst, int r, int first, int count, TKernelGeometry g)
+{
+    TSpanArgs& a = d.args;
+    a.count = count;
+    a.destination = dst.Row(r) + first;
+    a.mask = d.mask ? d.mask->Row(r) + first : nullptr;
+    Pick(d, g)(a);
+}
+
 // Calls the kernel for pixels first .. last of row r with the args' start
-// positions, when every read stays inside the sources.
+// positions, when every read stays inside the sources; the row's hidden
+// pixels are left out (the pieces on either side are drawn with their
+// positions moved along, so every pixel drawn gets the same bits). A cover
+// pass records the pixels the span would make opaque instead.
 void RunSpan(TDraw& d, TALSGBitmap& dst, int r, TSpanRange span, TKernelGeometry g)
 {
     TSpanArgs& a = d.args;
     if (a.u < -65536 || a.v < -65536) return;
     a.count = span.last - span.first + 1;
-    const int32_t du = g == TKernelGeometry::Unscaled ? 0x10000 : a.du;
-    const int32_t dv = g == TKernelGeometry::General ? a.dv : 0;
-    if (!Readable(a.u, du, a.count, d.sourceWidth) || !Readable(a.v, dv, a.count, d.sourceHeight))
+    const TSteps s = StepsOf(a, g);
+    if (!Readable(a.u, s.du, a.count, d.sourceWidth) ||
+        !Readable(a.v, s.dv, a.count, d.sourceHeight))
         return;
     if (d.transition) {
-        const int32_t dv2 = g == TKernelGeometry::General ? a.dv2 : 0;
-        if (!Readable(a.u2, a.du2, a.count, d.thirdWidth) ||
-            !Readable(a.v2, dv2, a.count, d.thirdHeight))
+        if (!Readable(a.u2, s.du2, a.count, d.thirdWidth) ||
+            !Readable(a.v2, s.dv2, a.count, d.thirdHeight))
             return;
     }
-    a.destination = dst.Row(r) + span.first;
-    a.mask = d.mask ? d.mask->Row(r) + span.first : nullptr;
-    Pick(d, g)(a);
+    if (d.cover) {
+        const TPixelRun covered = OpaqueSamples(d, g);
+        if (!covered.Empty())
+            d.cover->Add(r, {span.first + covered.first, span.first + covered.last});
+        return;
+    }
+    const TPixelRun hidden =
+        d.hidden && !a.scaled ? Intersect(d.hidden->Row(r), {span.first, span.last}) : TPixelRun{};
+    if (hidden.Empty()) return RunKernel(d, dst, r, span.first, a.count, g);
+    const TSpanArgs whole = a;
+    if (hidden.first > span.first) RunKernel(d, dst, r, span.first, hidden.first - span.first, g);
+    if (hidden.last < span.last) {
+        a = whole;
+        Advance(a, g, hidden.last + 1 - span.first);
+        RunKernel(d, dst, r, hidden.last + 1, span.last - hidden.last, g);
+    }
+    a = whole;
 }
 
 void GeneralSpans(TDraw& d, TALSGBitmap& dst, TRows rows)
@@ -260,7 +389,7 @@ void AxisSpans(TDraw& d, TALSGBitmap& dst, TRows rows, TKernelGeometry g)
     // tables once and each source row's horizontal pass once.
     TScaledRows scaled;
     if (g == TKernelGeometry::Row && d.filter == TKernelFilter::Bilinear && !d.transition &&
-        d.kernels->scaledRows[static_cast<int>(d.composition)]) {
+        !d.cover && d.kernels->scaledRows[static_cast<int>(d.composition)]) {
         scaled.Prepare(span.last - span.first + 1, u, ToFixed(du));
         d.args.scaled = &scaled;
     }
@@ -335,9 +464,12 @@ TQuadClass Classify(const TVertexBlock& b)
     return unscaled ? TQuadClass::Unscaled : TQuadClass::AxisAligned;
 }
 
-void DrawTextured(TALSGBitmap& destination, const TALSGBitmap& source, bool sourceOpaque,
-                  TVertexBlock block, const TDrawParams& params, const TTransition* transition,
-                  const TKernelTable& kernels)
+namespace {
+
+// A textured draw (or its cover pass, `cover` set) through d: its set-up
+// and its scan.
+void Textured(TDraw& d, TALSGBitmap& destination, const TALSGBitmap& source, bool sourceOpaque,
+              TVertexBlock block, const TDrawParams& params, const TTransition* transition)
 {
     if (params.opacity <= 0) return;
     if (source.Width() <= 0 || source.Height() <= 0) return;
@@ -359,8 +491,6 @@ void DrawTextured(TALSGBitmap& destination, const TALSGBitmap& source, bool sour
         HalfFraction(block.u[0]) && HalfFraction(block.v[0]))
         bilinear = false;
 
-    TDraw d{};
-    d.kernels = &kernels;
     d.filter = bilinear ? TKernelFilter::Bilinear : TKernelFilter::Nearest;
     d.transition = transition;
     d.sourceWidth = source.Width();
@@ -372,6 +502,9 @@ void DrawTextured(TALSGBitmap& destination, const TALSGBitmap& source, bool sour
     const uint32_t multiply = params.multiply & 0xFFFFFF, add = params.add & 0xFFFFFF;
     const int op = blend::BlendOperator(params.blendMode);
     d.composition = ChooseComposition(d.mask != nullptr, op, opacity, sourceOpaque, multiply, add);
+    // Only a draw whose opaque samples replace the destination covers it.
+    if (d.cover && (d.mask || op != 0 || opacity != 255 || multiply != 0xFFFFFF || transition))
+        return;
     TSpanArgs& a = d.args;
     a.source = {source.Origin(), source.StridePixels(), source.Width()};
     a.opaqueSource = sourceOpaque;
@@ -393,6 +526,30 @@ void DrawTextured(TALSGBitmap& destination, const TALSGBitmap& source, bool sour
     else
         AxisSpans(d, destination, rows,
                   cls == TQuadClass::Unscaled ? TKernelGeometry::Unscaled : TKernelGeometry::Row);
+}
+
+} // namespace
+
+void DrawTextured(TALSGBitmap& destination, const TALSGBitmap& source, bool sourceOpaque,
+                  TVertexBlock block, const TDrawParams& params, const TTransition* transition,
+                  const TKernelTable& kernels)
+{
+    TDraw d{};
+    d.kernels = &kernels;
+    d.hidden = params.hidden;
+    Textured(d, destination, source, sourceOpaque, block, params, transition);
+}
+
+void CoverTextured(TALSGBitmap& destination, const TALSGBitmap& source, TVertexBlock block,
+                   const TDrawParams& params, THiddenRows& hidden)
+{
+    const TOpaqueBlocks& opaque = source.OpaqueBlocks();
+    if (opaque.Empty()) return;
+    TDraw d{};
+    d.kernels = &ActiveKernels();
+    d.cover = &hidden;
+    d.opaque = &opaque;
+    Textured(d, destination, source, false, block, params, nullptr);
 }
 
 void FillPolygon(TALSGBitmap& destination, const TVertexBlock& block, int clipTop, int clipBottom,

@@ -4,6 +4,7 @@
 // then each row span is handed to a kernel of PixelKernels.h chosen by
 // geometry, filter and composition.
 #include "graphics/ALSGBitmap.h"
+#include "graphics/OpaqueRuns.h"
 #include "graphics/PixelKernels.h"
 
 #include <cstdint>
@@ -33,6 +34,9 @@ struct TDrawParams
     int opacity = 255;           // 0 .. 255, 0 draws nothing
     uint32_t multiply = 0xFFFFFF;
     uint32_t add = 0;
+    // Pixels that later draws cover with opaque pixels (the result there
+    // does not depend on this draw): textured draws skip them. Null: none.
+    const THiddenRows* hidden = nullptr;
 };
 
 // Geometry classes of a quad.
@@ -65,6 +69,14 @@ void DrawTextured(TALSGBitmap& destination, const TALSGBitmap& source, bool sour
                   TVertexBlock block, const TDrawParams& params,
                   const TTransition* transition = nullptr,
                   const TKernelTable& kernels = ActiveKernels());
+
+// The pixels that the same DrawTextured would make opaque whatever lay
+// below them, added row by row to `hidden` (a conservative part of them:
+// samples whose filter taps all lie in the source's opaque blocks). Only a
+// normal blend at full opacity, white multiply, no mask and no transition
+// covers anything.
+void CoverTextured(TALSGBitmap& destination, const TALSGBitmap& source, TVertexBlock block,
+                   const TDrawParams& params, THiddenRows& hidden);
 
 // Solid fill of the polygon (X, Y of the block) with colour 0xAARRGGBB.
 void FillPolygon(TALSGBitmap& destination, const TVertexBlock& block, int clipTop, int clipBottom,

@@ -11,14 +11,24 @@
 
 namespace tsukimi {
 
-// True when a written pixel's alpha is below 255.
+// The glyph blend family (KernelLevels.h).
+struct TCoverageKernelTable
+{
+    // Blends one row; true when a written pixel's alpha is below 255.
+    bool (*row)(uint32_t* destination, const uint8_t* mask, int count, uint32_t colour) = nullptr;
+};
+
+namespace kernels {
+template <> TCoverageKernelTable ScalarKernels<TCoverageKernelTable>();
+template <>
+void InstallKernels<TCoverageKernelTable, TKernelLevel::Sse2>(TCoverageKernelTable& table);
+template <>
+void InstallKernels<TCoverageKernelTable, TKernelLevel::Avx2>(TCoverageKernelTable& table);
+} // namespace kernels
+
+// The row of `level`'s table: true when a written pixel's alpha is below
+// 255.
 bool BlendCoverageRow(uint32_t* destination, const uint8_t* mask, int count, uint32_t colour,
                       TKernelLevel level);
-
-// The AVX2 form over the row's whole groups of eight pixels (only when the
-// CPU has AVX2): returns how many pixels it blended, 0 in builds without
-// it, and sets `partial` as BlendCoverageRow's result.
-int BlendCoverageEightsAvx2(uint32_t* destination, const uint8_t* mask, int count, uint32_t colour,
-                            bool& partial);
 
 } // namespace tsukimi

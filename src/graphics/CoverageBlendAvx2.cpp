@@ -2,16 +2,17 @@
 // scalar definition in CoverageBlend.cpp. Built with -mavx2 (this file only)
 // and entered only at the AVX2 kernel level.
 #include "graphics/CoverageBlend.h"
+#include "graphics/KernelLevels.h"
 
 #include <cstring>
 
-#if defined(__AVX2__)
+#if TSUKIMI_SIMD_KERNELS
 #include <immintrin.h>
 #endif
 
-namespace tsukimi {
+namespace tsukimi::kernels {
 
-#if defined(__AVX2__)
+#if TSUKIMI_SIMD_KERNELS
 namespace {
 
 struct TAvx2Colour
@@ -19,21 +20,22 @@ struct TAvx2Colour
     __m256i zero, c128, l16, la, rgb, alphaMask, all;
     explicit TAvx2Colour(uint32_t colour)
         : zero(_mm256_setzero_si256()), c128(_mm256_set1_epi16(128)),
-          l16(_mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour)), _mm256_setzero_si256())),
+          l16(_mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour)),
+                                   _mm256_setzero_si256())),
           la(_mm256_set1_epi32(static_cast<int>(colour >> 24))),
           rgb(_mm256_set1_epi32(static_cast<int>(colour & 0xFFFFFF))),
           alphaMask(_mm256_set1_epi32(static_cast<int>(0xFF000000u))),
           all(_mm256_set1_epi32(static_cast<int>(colour)))
-    {
-    }
+    {}
 };
 
 // k * (128 - k) mixes of one 128-bit half's pixel pairs: the unpacks work
 // inside each half, so kk's pairs line up with the unpacked pixels.
 inline __m256i Mix(__m256i l16, __m256i d16, __m256i k16, __m256i c128)
 {
-    return _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(l16, k16), _mm256_mullo_epi16(d16, _mm256_sub_epi16(c128, k16))), 7);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(l16, k16),
+                                              _mm256_mullo_epi16(d16, _mm256_sub_epi16(c128, k16))),
+                             7);
 }
 
 // Eight pixels; returns whether a written pixel's alpha is below 255.
@@ -45,8 +47,10 @@ inline bool Eight(uint32_t* d, uint64_t eight, const TAvx2Colour& c)
     const __m256i vv = _mm256_add_epi32(v, _mm256_srli_epi32(v, 7));
     const __m256i k = _mm256_srli_epi32(vv, 1);
     const __m256i kk = _mm256_or_si256(k, _mm256_slli_epi32(k, 16));
-    const __m256i mixLow = Mix(c.l16, _mm256_unpacklo_epi8(dst, c.zero), _mm256_unpacklo_epi32(kk, kk), c.c128);
-    const __m256i mixHigh = Mix(c.l16, _mm256_unpackhi_epi8(dst, c.zero), _mm256_unpackhi_epi32(kk, kk), c.c128);
+    const __m256i mixLow =
+        Mix(c.l16, _mm256_unpacklo_epi8(dst, c.zero), _mm256_unpacklo_epi32(kk, kk), c.c128);
+    const __m256i mixHigh =
+        Mix(c.l16, _mm256_unpackhi_epi8(dst, c.zero), _mm256_unpackhi_epi32(kk, kk), c.c128);
     const __m256i mixed = _mm256_packus_epi16(mixLow, mixHigh);
     // Into transparent pixels: the colour with alpha La * vv >> 8.
     const __m256i alpha = _mm256_srli_epi32(_mm256_mullo_epi16(c.la, vv), 8);
@@ -61,10 +65,10 @@ inline bool Eight(uint32_t* d, uint64_t eight, const TAvx2Colour& c)
     return _mm256_movemask_epi8(_mm256_or_si256(opaque, untouched)) != -1;
 }
 
-} // namespace
-
-int BlendCoverageEightsAvx2(uint32_t* d, const uint8_t* m, int count, uint32_t colour, bool& partial)
+// Eight pixels a step, empty runs skipped; the rest at the level below.
+bool Avx2Row(uint32_t* d, const uint8_t* m, int count, uint32_t colour)
 {
+    bool partial = false;
     const TAvx2Colour c(colour);
     int i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -79,16 +83,18 @@ int BlendCoverageEightsAvx2(uint32_t* d, const uint8_t* m, int count, uint32_t c
         partial |= Eight(d + i, eight, c);
     }
     _mm256_zeroupper();
-    return i;
+    const auto below = KernelsOf<TCoverageKernelTable>(TKernelLevel::Sse2).row;
+    return below(d + i, m + i, count - i, colour) || partial;
 }
 
-#else
+} // namespace
 
-int BlendCoverageEightsAvx2(uint32_t*, const uint8_t*, int, uint32_t, bool&)
+template <>
+void InstallKernels<TCoverageKernelTable, TKernelLevel::Avx2>(TCoverageKernelTable& table)
 {
-    return 0;
+    table.row = &Avx2Row;
 }
 
 #endif
 
-} // namespace tsukimi
+} // namespace tsukimi::kernels

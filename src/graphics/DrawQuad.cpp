@@ -62,6 +62,16 @@ void DrawQuad(const TARGB8888& source, TARGB8888& destination, const TVertexList
     DrawQuad(*source.Buffer(), !source.IsTransparent(), *destination.Buffer(), vertices, params);
 }
 
+void CoverQuad(const TARGB8888& source, TARGB8888& destination, const TVertexList& vertices,
+               const TDrawParams& params, THiddenRows& hidden)
+{
+    SetParity(destination.Buffer());
+    const TALSGBitmap* from = source.Buffer();
+    if (!from || !destination.Buffer() || from->Width() <= 0 || from->Height() <= 0) return;
+    raster::CoverTextured(*destination.Buffer(), *from,
+                          ToBlock(vertices, from->Width(), from->Height()), params, hidden);
+}
+
 void DrawQuad(const TARGB8888& source, TARGB8888& destination, const TVertexList& vertices,
               int clipTop, int clipBottom, int filter, int blendMode, int opacity,
               uint32_t multiply, uint32_t add)

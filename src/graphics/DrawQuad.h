@@ -30,6 +30,10 @@ TVertexList RectangleVertices(float left, float top, float right, float bottom, 
 // Draws `source` through the vertex list (U, V in source pixels).
 void DrawQuad(const TARGB8888& source, TARGB8888& destination, const TVertexList& vertices,
               const TDrawParams& params);
+// Adds to `hidden` the pixels that DrawQuad with the same arguments would
+// make opaque whatever lay below (raster::CoverTextured); draws nothing.
+void CoverQuad(const TARGB8888& source, TARGB8888& destination, const TVertexList& vertices,
+               const TDrawParams& params, THiddenRows& hidden);
 void DrawQuad(const TARGB8888& source, TARGB8888& destination, const TVertexList& vertices,
               int clipTop, int clipBottom, int filter, int blendMode, int opacity,
               uint32_t multiply, uint32_t add);

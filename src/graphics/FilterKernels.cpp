@@ -1,5 +1,7 @@
 #include "graphics/FilterKernels.h"
 
+#include "graphics/KernelLevels.h"
+
 #include <algorithm>
 
 namespace tsukimi {
@@ -19,7 +21,8 @@ inline uint32_t Mix127(uint32_t a, uint32_t b, uint32_t w)
     return out;
 }
 
-void ResampleRow(const uint32_t* row, const int32_t* index, const uint8_t* weight, int count, uint32_t* out)
+void ResampleRow(const uint32_t* row, const int32_t* index, const uint8_t* weight, int count,
+                 uint32_t* out)
 {
     for (int x = 0; x < count; ++x) {
         const uint32_t* p = row + index[x];
@@ -46,7 +49,8 @@ void BlurRow(const uint32_t* sums, int width, int radius, uint32_t n, uint32_t* 
     // The window of x = 0: columns -radius .. radius, those outside the row
     // repeating its first and last column.
     const int inside = std::min(radius, width - 1);
-    const uint32_t before = static_cast<uint32_t>(radius) + 1, after = static_cast<uint32_t>(radius - inside);
+    const uint32_t before = static_cast<uint32_t>(radius) + 1,
+                   after = static_cast<uint32_t>(radius - inside);
     uint32_t s[4];
     for (int c = 0; c < 4; ++c)
         s[c] = before * sums[c] + after * column(width - 1)[c];
@@ -85,8 +89,8 @@ void ReverseRow(const uint32_t* in, int count, uint32_t* out)
         out[x] = in[count - 1 - x];
 }
 
-void DownscaleRow(const uint32_t* const* rowStarts, int rows, const int32_t* starts, int boxWidth, int count,
-                  uint32_t factor, uint32_t* out)
+void DownscaleRow(const uint32_t* const* rowStarts, int rows, const int32_t* starts, int boxWidth,
+                  int count, uint32_t factor, uint32_t* out)
 {
     for (int x = 0; x < count; ++x) {
         uint32_t sum[4] = {0, 0, 0, 0};
@@ -103,16 +107,21 @@ void DownscaleRow(const uint32_t* const* rowStarts, int rows, const int32_t* sta
     }
 }
 
-void ApplyTables(uint32_t* pixels, int count, const uint8_t* red, const uint8_t* green, const uint8_t* blue)
+void ApplyTables(uint32_t* pixels, int count, const uint8_t* red, const uint8_t* green,
+                 const uint8_t* blue)
 {
     for (int x = 0; x < count; ++x) {
         const uint32_t p = pixels[x];
-        pixels[x] = (p & 0xFF000000u) | uint32_t{red[Channel(p, 16)]} << 16 | uint32_t{green[Channel(p, 8)]} << 8 |
-                    blue[Channel(p, 0)];
+        pixels[x] = (p & 0xFF000000u) | uint32_t{red[Channel(p, 16)]} << 16 |
+                    uint32_t{green[Channel(p, 8)]} << 8 | blue[Channel(p, 0)];
     }
 }
 
-TFilterKernelTable BuildScalar()
+} // namespace
+
+namespace kernels {
+
+template <> TFilterKernelTable ScalarKernels<TFilterKernelTable>()
 {
     TFilterKernelTable t;
     t.resampleRow = &ResampleRow;
@@ -126,45 +135,16 @@ TFilterKernelTable BuildScalar()
     return t;
 }
 
-TFilterKernelTable BuildSse2()
-{
-    TFilterKernelTable t = kernels::ScalarFilterTable();
-    kernels::InstallSse2Filters(t);
-    return t;
-}
-
-TFilterKernelTable BuildAvx2()
-{
-    TFilterKernelTable t = BuildSse2();
-    kernels::InstallAvx2Filters(t);
-    return t;
-}
-
-} // namespace
-
-namespace kernels {
-
 const TFilterKernelTable& ScalarFilterTable()
 {
-    static const TFilterKernelTable table = BuildScalar();
-    return table;
+    return KernelsOf<TFilterKernelTable>(TKernelLevel::Scalar);
 }
 
 } // namespace kernels
 
 const TFilterKernelTable& FilterKernelsForLevel(TKernelLevel level)
 {
-    // The blending kernels decide which levels this machine runs.
-    const TKernelLevel best = ChooseKernelLevel(KernelLevelName(level).data());
-    if (best == TKernelLevel::Avx2) {
-        static const TFilterKernelTable avx2 = BuildAvx2();
-        return avx2;
-    }
-    if (best == TKernelLevel::Sse2) {
-        static const TFilterKernelTable sse2 = BuildSse2();
-        return sse2;
-    }
-    return kernels::ScalarFilterTable();
+    return kernels::KernelsOf<TFilterKernelTable>(level);
 }
 
 const TFilterKernelTable& ActiveFilterKernels()

@@ -29,11 +29,13 @@ struct TFilterKernelTable
     // Box blur, column sums: sums holds four 32-bit sums per column (the
     // bytes of a pixel in memory order); each gains the channel of add[x]
     // and loses that of sub[x].
-    void (*blurColumns)(uint32_t* sums, const uint32_t* add, const uint32_t* sub, int count) = nullptr;
+    void (*blurColumns)(uint32_t* sums, const uint32_t* add, const uint32_t* sub,
+                        int count) = nullptr;
     // Box blur, one row: out[x] = per channel (sum of the column sums
     // clamp(x - radius .. x + radius, 0, width - 1)) / n, truncated. The
     // caller guarantees every window sum stays below 2^31.
-    void (*blurRow)(const uint32_t* sums, int width, int radius, uint32_t n, uint32_t* out) = nullptr;
+    void (*blurRow)(const uint32_t* sums, int width, int radius, uint32_t n,
+                    uint32_t* out) = nullptr;
 
     // Saturation: R' = (R * d + a * (G + B)) >> 8 (likewise G and B) clamped
     // to 0 .. 255 with d = 255 - 2a, alpha kept; |a| <= SaturationLimit.
@@ -46,8 +48,8 @@ struct TFilterKernelTable
     // (sum of the box * factor) >> 12, the box being `rows` rows (from
     // rowStarts) by `boxWidth` columns from starts[x]. The caller keeps
     // boxWidth * rows <= DownscaleBoxLimit.
-    void (*downscaleRow)(const uint32_t* const* rowStarts, int rows, const int32_t* starts, int boxWidth,
-                         int count, uint32_t factor, uint32_t* out) = nullptr;
+    void (*downscaleRow)(const uint32_t* const* rowStarts, int rows, const int32_t* starts,
+                         int boxWidth, int count, uint32_t factor, uint32_t* out) = nullptr;
 
     // Red, green and blue through their tables; alpha kept.
     void (*applyTables)(uint32_t* pixels, int count, const uint8_t* red, const uint8_t* green,
@@ -64,10 +66,11 @@ const TFilterKernelTable& FilterKernelsForLevel(TKernelLevel level);
 const TFilterKernelTable& ActiveFilterKernels();
 
 namespace kernels {
+template <> TFilterKernelTable ScalarKernels<TFilterKernelTable>();
+template <> void InstallKernels<TFilterKernelTable, TKernelLevel::Sse2>(TFilterKernelTable& table);
+template <> void InstallKernels<TFilterKernelTable, TKernelLevel::Avx2>(TFilterKernelTable& table);
+// FilterKernelsForLevel(Scalar).
 const TFilterKernelTable& ScalarFilterTable();
-// Override entries with SIMD kernels; false when this build has none.
-bool InstallSse2Filters(TFilterKernelTable& table);
-bool InstallAvx2Filters(TFilterKernelTable& table);
 } // namespace kernels
 
 } // namespace tsukimi

@@ -2,8 +2,9 @@
 // per register. Built with -mavx2 (this file only) and entered only when
 // the CPU reports AVX2; every kernel ends with _mm256_zeroupper().
 #include "graphics/FilterKernels.h"
+#include "graphics/KernelLevels.h"
 
-#if defined(__AVX2__)
+#if TSUKIMI_SIMD_KERNELS
 #include <immintrin.h>
 
 #include "graphics/FilterKernelsSimd.h"
@@ -11,7 +12,7 @@
 
 namespace tsukimi::kernels {
 
-#if defined(__AVX2__)
+#if TSUKIMI_SIMD_KERNELS
 namespace {
 
 struct TAvx2Filters : TFilter128
@@ -24,7 +25,10 @@ struct TAvx2Filters : TFilter128
     static R Set32(uint32_t x) { return _mm256_set1_epi32(static_cast<int32_t>(x)); }
     static R Set16(int16_t x) { return _mm256_set1_epi16(x); }
     static R Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const R*>(p)); }
-    static R LoadAligned(const uint32_t* p) { return _mm256_load_si256(reinterpret_cast<const R*>(p)); }
+    static R LoadAligned(const uint32_t* p)
+    {
+        return _mm256_load_si256(reinterpret_cast<const R*>(p));
+    }
     static void Store(uint32_t* p, R x) { _mm256_storeu_si256(reinterpret_cast<R*>(p), x); }
     static void StoreAligned(uint32_t* p, R x) { _mm256_store_si256(reinterpret_cast<R*>(p), x); }
     static void End() { _mm256_zeroupper(); }
@@ -51,14 +55,21 @@ struct TAvx2Filters : TFilter128
     static R Or(R a, R b) { return _mm256_or_si256(a, b); }
     static R SumBytes(R x) { return _mm256_sad_epu8(x, _mm256_setzero_si256()); }
     static R SpreadLow16(R x) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0), 0); }
-    static R Reverse(R x) { return _mm256_permutevar8x32_epi32(x, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0)); }
+    static R Reverse(R x)
+    {
+        return _mm256_permutevar8x32_epi32(x, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+    }
 
     // first = row[i], second = row[i + 1] for the eight indices.
     static void GatherPairs(const uint32_t* row, const int32_t* i, R& first, R& second)
     {
-        const auto pair = [&](int k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i[k])); };
-        const __m128i t01 = _mm_unpacklo_epi32(pair(0), pair(1)), t23 = _mm_unpacklo_epi32(pair(2), pair(3));
-        const __m128i t45 = _mm_unpacklo_epi32(pair(4), pair(5)), t67 = _mm_unpacklo_epi32(pair(6), pair(7));
+        const auto pair = [&](int k) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i[k]));
+        };
+        const __m128i t01 = _mm_unpacklo_epi32(pair(0), pair(1)),
+                      t23 = _mm_unpacklo_epi32(pair(2), pair(3));
+        const __m128i t45 = _mm_unpacklo_epi32(pair(4), pair(5)),
+                      t67 = _mm_unpacklo_epi32(pair(6), pair(7));
         first = _mm256_set_m128i(_mm_unpacklo_epi64(t45, t67), _mm_unpacklo_epi64(t01, t23));
         second = _mm256_set_m128i(_mm_unpackhi_epi64(t45, t67), _mm_unpackhi_epi64(t01, t23));
     }
@@ -66,8 +77,10 @@ struct TAvx2Filters : TFilter128
     static void AddColumns(uint32_t* sums, const uint32_t* add, const uint32_t* sub)
     {
         for (int k = 0; k < 4; k += 2) {
-            const R a = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(add + k)));
-            const R s = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sub + k)));
+            const R a =
+                _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(add + k)));
+            const R s =
+                _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sub + k)));
             uint32_t* target = sums + 4 * k;
             Store(target, _mm256_sub_epi32(_mm256_add_epi32(Load(target), a), s));
         }
@@ -76,17 +89,9 @@ struct TAvx2Filters : TFilter128
 
 } // namespace
 
-bool InstallAvx2Filters(TFilterKernelTable& table)
+template <> void InstallKernels<TFilterKernelTable, TKernelLevel::Avx2>(TFilterKernelTable& table)
 {
     InstallFilters<TAvx2Filters>(table);
-    return true;
-}
-
-#else
-
-bool InstallAvx2Filters(TFilterKernelTable&)
-{
-    return false;
 }
 
 #endif

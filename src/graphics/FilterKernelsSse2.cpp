@@ -1,8 +1,9 @@
 // The SSE2 level of the filter kernels (FilterKernelsSimd.h): four pixels
 // per register.
 #include "graphics/FilterKernels.h"
+#include "graphics/KernelLevels.h"
 
-#if defined(__SSE2__)
+#if TSUKIMI_SIMD_KERNELS
 #include <emmintrin.h>
 
 #include "graphics/FilterKernelsSimd.h"
@@ -10,7 +11,7 @@
 
 namespace tsukimi::kernels {
 
-#if defined(__SSE2__)
+#if TSUKIMI_SIMD_KERNELS
 namespace {
 
 struct TSse2Filters : TFilter128
@@ -23,7 +24,10 @@ struct TSse2Filters : TFilter128
     static R Set32(uint32_t x) { return _mm_set1_epi32(static_cast<int32_t>(x)); }
     static R Set16(int16_t x) { return _mm_set1_epi16(x); }
     static R Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const R*>(p)); }
-    static R LoadAligned(const uint32_t* p) { return _mm_load_si128(reinterpret_cast<const R*>(p)); }
+    static R LoadAligned(const uint32_t* p)
+    {
+        return _mm_load_si128(reinterpret_cast<const R*>(p));
+    }
     static void Store(uint32_t* p, R x) { _mm_storeu_si128(reinterpret_cast<R*>(p), x); }
     static void StoreAligned(uint32_t* p, R x) { _mm_store_si128(reinterpret_cast<R*>(p), x); }
     static void End() {}
@@ -80,17 +84,9 @@ struct TSse2Filters : TFilter128
 
 } // namespace
 
-bool InstallSse2Filters(TFilterKernelTable& table)
+template <> void InstallKernels<TFilterKernelTable, TKernelLevel::Sse2>(TFilterKernelTable& table)
 {
     InstallFilters<TSse2Filters>(table);
-    return true;
-}
-
-#else
-
-bool InstallSse2Filters(TFilterKernelTable&)
-{
-    return false;
 }
 
 #endif

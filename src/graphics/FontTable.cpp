@@ -75,21 +75,40 @@ TSystemFont TFontTable::StyledFont(std::string_view face, int style, uint32_t st
 }
 
 std::unique_ptr<TARGB8888Font> TFontTable::LoadBitmapFont(const std::string& name,
-                                                          const TFontBuildInput& input) const
+                                                          const TFontBuildInput& input,
+                                                          TBitmapFontFailure& failure) const
 {
     if (!input.load) return nullptr;
-    auto horizontal = input.load("system\\font\\" + name + ".of");
-    auto vertical = input.load("system\\font\\@" + name + ".of");
-    if (!horizontal && !vertical) return nullptr;
+    const std::string names[2] = {"system\\font\\" + name + ".of",
+                                  "system\\font\\@" + name + ".of"};
+    std::optional<TMemoryStream> files[2] = {input.load(names[0]), input.load(names[1])};
+    if (!files[0] && !files[1]) return nullptr;
     // A file that is there but unusable makes the pair count as missing.
     std::optional<TBitmapFontFile> sets[2];
-    std::optional<TMemoryStream>* files[2] = {&horizontal, &vertical};
     for (int i = 0; i < 2; ++i) {
-        if (!*files[i]) continue;
-        sets[i] = TBitmapFontFile::Parse((*files[i])->Bytes());
-        if (!sets[i]) return nullptr;
+        if (!files[i]) continue;
+        std::string why;
+        sets[i] = TBitmapFontFile::Parse(files[i]->Bytes(), &why);
+        if (!sets[i]) {
+            failure = {names[i], files[i]->Size() == 0 ? "empty" : why};
+            return nullptr;
+        }
     }
     return std::make_unique<TARGB8888Font>(name, TBitmapFont(std::move(sets[0]), std::move(sets[1])));
+}
+
+void TFontTable::TellFallback(const TFontBuildInput& input, int index, const std::string& name,
+                              const TBitmapFontFailure& failure)
+{
+    const bool shipped =
+        std::any_of(input.shipped.begin(), input.shipped.end(),
+                    [&](const auto& entry) { return SameTextLower(entry, name) == 0; });
+    if (!input.notice || (failure.file.empty() && !shipped)) return;
+    const std::string file = failure.file.empty() ? "system\\font\\" + name + ".of" : failure.file;
+    const std::string what =
+        (failure.file.empty() ? std::string("not found") : "unusable (" + failure.reason + ")") +
+        "; font " + std::to_string(index) + " fell back to the system font";
+    if (told_.insert(file + '\n' + what).second) input.notice(file, what);
 }
 
 void TFontTable::BuildFonts(const TFontBuildInput& input)
@@ -107,10 +126,12 @@ void TFontTable::BuildFonts(const TFontBuildInput& input)
         auto& font = fonts_[static_cast<size_t>(i)];
         const bool changed = name != font->Name();
         if (changed) {
-            if (auto bitmap = LoadBitmapFont(name, input)) {
+            TBitmapFontFailure failure;
+            if (auto bitmap = LoadBitmapFont(name, input, failure)) {
                 font = std::move(bitmap);
                 continue;
             }
+            TellFallback(input, i, name, failure);
         } else if (font->IsBitmap()) {
             continue;
         }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,11 @@ struct TFontBuildInput
     std::string defaultFont;
     // Reads a game data file ("system\font\NAME.of"); none: not there.
     std::function<std::optional<TMemoryStream>(std::string_view name)> load;
+    // Names the font lists give as bitmap fonts shipped with the game.
+    std::vector<std::string> shipped;
+    // Told, once per file and notice, of a bitmap font that falls back to
+    // the system font: the file's name and what happened.
+    std::function<void(std::string_view file, std::string_view what)> notice;
 };
 
 class TFontTable
@@ -69,11 +75,22 @@ public:
     static TSystemFont StyledFont(std::string_view face, int style, uint32_t styleColor, int aa);
 
 private:
+    // Why a bitmap font pair was not used: the file and the reason; an
+    // empty file when neither file is there.
+    struct TBitmapFontFailure
+    {
+        std::string file, reason;
+    };
+
     std::unique_ptr<TARGB8888Font> LoadBitmapFont(const std::string& name,
-                                                  const TFontBuildInput& input) const;
+                                                  const TFontBuildInput& input,
+                                                  TBitmapFontFailure& failure) const;
+    void TellFallback(const TFontBuildInput& input, int index, const std::string& name,
+                      const TBitmapFontFailure& failure);
 
     TSystemFontCache cache_;
     std::array<std::unique_ptr<TARGB8888Font>, FontCount> fonts_;
+    std::set<std::string> told_;
 };
 
 } // namespace tsukimi

@@ -83,29 +83,40 @@ void Widen(const uint8_t* grey, uint32_t* out, int width)
         out[x] = 0xFF000000u | grey[x] * 0x010101u;
 }
 
+// Header, limits and output settings shared by both decoders.
+void StartDecode(Decoder& decoder, std::span<const uint8_t> bytes, const TImageLimits& limits,
+                 J_COLOR_SPACE space)
+{
+    jpeg_decompress_struct& info = decoder.info;
+    jpeg_create_decompress(&info);
+    decoder.created = true;
+    decoder.progress.progress_monitor = CheckScans;
+    info.progress = &decoder.progress;
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    if (!limits.Allows(info.image_width, info.image_height))
+        Fail(reinterpret_cast<j_common_ptr>(&info), "too large");
+    info.dct_method = JDCT_ISLOW;
+    info.do_block_smoothing = FALSE;
+    info.do_fancy_upsampling = TRUE;
+    info.scale_num = info.scale_denom = 1;
+    info.buffered_image = FALSE;
+    info.out_color_space = space;
+    const uint64_t memory =
+        std::max<uint64_t>(MinWorkMemory, static_cast<uint64_t>(limits.maxPixels) * 8);
+    info.mem->max_memory_to_use = static_cast<long>(
+        std::min<uint64_t>(memory, static_cast<uint64_t>(std::numeric_limits<long>::max())));
+    jpeg_start_decompress(&info);
+}
+
 // Everything libjpeg may jump out of runs here; the objects with
 // destructors live in the caller.
 bool RunDecode(DecodeJob& job)
 {
     jpeg_decompress_struct& info = job.decoder->info;
     if (setjmp(job.decoder->errors.jump)) return false;
-    jpeg_create_decompress(&info);
-    job.decoder->created = true;
-    job.decoder->progress.progress_monitor = CheckScans;
-    info.progress = &job.decoder->progress;
-    jpeg_mem_src(&info, job.bytes.data(), static_cast<unsigned long>(job.bytes.size()));
-    jpeg_read_header(&info, TRUE);
-    if (!job.limits.Allows(info.image_width, info.image_height))
-        Fail(reinterpret_cast<j_common_ptr>(&info), "too large");
-    info.dct_method = JDCT_ISLOW;
-    info.do_block_smoothing = FALSE;
-    info.buffered_image = FALSE;
-    info.out_color_space = job.output == JpegOutput::Colour ? JCS_EXT_BGRA : JCS_GRAYSCALE;
-    const uint64_t memory =
-        std::max<uint64_t>(MinWorkMemory, static_cast<uint64_t>(job.limits.maxPixels) * 8);
-    info.mem->max_memory_to_use = static_cast<long>(
-        std::min<uint64_t>(memory, static_cast<uint64_t>(std::numeric_limits<long>::max())));
-    jpeg_start_decompress(&info);
+    StartDecode(*job.decoder, job.bytes, job.limits,
+                job.output == JpegOutput::Colour ? JCS_EXT_BGRA : JCS_GRAYSCALE);
     const int width = static_cast<int>(info.output_width),
               height = static_cast<int>(info.output_height);
     if (!job.bitmap->SetSize(width, height, job.limits))
@@ -128,6 +139,56 @@ bool RunDecode(DecodeJob& job)
     return true;
 }
 
+struct IntoJob
+{
+    Decoder* decoder = nullptr;
+    std::span<const uint8_t> bytes;
+    JpegRows rows = JpegRows::Colour;
+    const JpegTarget* target = nullptr;
+    TImageLimits limits;
+    std::vector<uint8_t>* scratch = nullptr;
+};
+
+// The alpha byte of each pixel (the fourth in memory).
+void WriteAlpha(const uint8_t* grey, uint32_t* out, int width)
+{
+    auto* bytes = reinterpret_cast<uint8_t*>(out);
+    for (int x = 0; x < width; ++x)
+        bytes[4 * x + 3] = grey[x];
+}
+
+bool RunDecodeInto(IntoJob& job)
+{
+    jpeg_decompress_struct& info = job.decoder->info;
+    if (setjmp(job.decoder->errors.jump)) return false;
+    const bool colour = job.rows == JpegRows::Colour;
+    StartDecode(*job.decoder, job.bytes, job.limits, colour ? JCS_EXT_BGRA : JCS_GRAYSCALE);
+    const int width = static_cast<int>(info.output_width),
+              height = static_cast<int>(info.output_height);
+    TALSGBitmap* bitmap = (*job.target)(width, height);
+    if (!bitmap) {
+        jpeg_abort_decompress(&info);
+        return true;
+    }
+    const int rows = std::min(height, bitmap->Height()), columns = std::min(width, bitmap->Width());
+    // Rows wider than the bitmap, or below it, go through the scratch row.
+    const bool direct = colour && width <= bitmap->Width();
+    job.scratch->resize(static_cast<size_t>(width) * (colour ? 4 : 1));
+    while (info.output_scanline < info.output_height) {
+        const int y = static_cast<int>(info.output_scanline);
+        const bool inside = y < rows;
+        JSAMPROW row =
+            inside && direct ? reinterpret_cast<JSAMPROW>(bitmap->Row(y)) : job.scratch->data();
+        jpeg_read_scanlines(&info, &row, 1);
+        if (!inside || direct) continue;
+        if (colour)
+            std::memcpy(bitmap->Row(y), row, static_cast<size_t>(columns) * 4);
+        else
+            WriteAlpha(row, bitmap->Row(y), columns);
+    }
+    return true;
+}
+
 struct Encoder
 {
     jpeg_compress_struct info{};
@@ -142,29 +203,53 @@ struct Encoder
     }
 };
 
-bool RunEncode(Encoder& encoder, const TALSGBitmap& bitmap, int quality)
+// The rows to compress: BGRX pixels of a bitmap, or grey samples.
+struct EncodeSource
+{
+    const TALSGBitmap* bitmap = nullptr;
+    std::span<const uint8_t> grey;
+    int width = 0, height = 0;
+
+    JSAMPROW Row(int y) const
+    {
+        const void* row = bitmap
+                              ? static_cast<const void*>(bitmap->Row(y))
+                              : grey.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        return const_cast<JSAMPROW>(static_cast<const JSAMPLE*>(row));
+    }
+};
+
+bool RunEncode(Encoder& encoder, const EncodeSource& source, int quality)
 {
     jpeg_compress_struct& info = encoder.info;
     if (setjmp(encoder.errors.jump)) return false;
     jpeg_create_compress(&info);
     encoder.created = true;
     jpeg_mem_dest(&info, &encoder.buffer, &encoder.size);
-    info.image_width = static_cast<JDIMENSION>(bitmap.Width());
-    info.image_height = static_cast<JDIMENSION>(bitmap.Height());
-    info.input_components = 4;
-    info.in_color_space = JCS_EXT_BGRX;
+    info.image_width = static_cast<JDIMENSION>(source.width);
+    info.image_height = static_cast<JDIMENSION>(source.height);
+    info.input_components = source.bitmap ? 4 : 1;
+    info.in_color_space = source.bitmap ? JCS_EXT_BGRX : JCS_GRAYSCALE;
     jpeg_set_defaults(&info);
     info.dct_method = JDCT_ISLOW;
     info.smoothing_factor = 0;
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        auto* row = const_cast<JSAMPROW>(
-            reinterpret_cast<const JSAMPLE*>(bitmap.Row(static_cast<int>(info.next_scanline))));
+        JSAMPROW row = source.Row(static_cast<int>(info.next_scanline));
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
     return true;
+}
+
+std::optional<std::vector<uint8_t>> Encode(const EncodeSource& source, int quality)
+{
+    Encoder encoder;
+    encoder.info.err = &encoder.errors.pub;
+    InstallErrors(encoder.errors);
+    if (!RunEncode(encoder, source, std::clamp(quality, 0, 100))) return std::nullopt;
+    return std::vector<uint8_t>(encoder.buffer, encoder.buffer + encoder.size);
 }
 
 } // namespace
@@ -183,14 +268,31 @@ std::unique_ptr<TALSGBitmap> DecodeJpeg(std::span<const uint8_t> bytes, JpegOutp
     return bitmap;
 }
 
+bool DecodeJpegInto(std::span<const uint8_t> bytes, JpegRows rows, const JpegTarget& target,
+                    const TImageLimits& limits)
+{
+    if (bytes.empty()) return false;
+    Decoder decoder;
+    decoder.info.err = &decoder.errors.pub;
+    InstallErrors(decoder.errors);
+    std::vector<uint8_t> scratch;
+    IntoJob job{&decoder, bytes, rows, &target, limits, &scratch};
+    return RunDecodeInto(job);
+}
+
 std::optional<std::vector<uint8_t>> EncodeJpeg(const TALSGBitmap& bitmap, int quality)
 {
     if (bitmap.Width() <= 0 || bitmap.Height() <= 0) return std::nullopt;
-    Encoder encoder;
-    encoder.info.err = &encoder.errors.pub;
-    InstallErrors(encoder.errors);
-    if (!RunEncode(encoder, bitmap, std::clamp(quality, 0, 100))) return std::nullopt;
-    return std::vector<uint8_t>(encoder.buffer, encoder.buffer + encoder.size);
+    return Encode({&bitmap, {}, bitmap.Width(), bitmap.Height()}, quality);
+}
+
+std::optional<std::vector<uint8_t>> EncodeGreyJpeg(std::span<const uint8_t> samples, int width,
+                                                   int height, int quality)
+{
+    if (width <= 0 || height <= 0) return std::nullopt;
+    if (samples.size() / static_cast<size_t>(width) < static_cast<size_t>(height))
+        return std::nullopt;
+    return Encode({nullptr, samples, width, height}, quality);
 }
 
 } // namespace tsukimi

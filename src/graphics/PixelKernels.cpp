@@ -1,6 +1,7 @@
 #include "graphics/PixelKernels.h"
 
 #include "graphics/BlendOps.h"
+#include "graphics/KernelLevels.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -144,7 +145,24 @@ template <TKernelGeometry G, TKernelFilter F> void FillCell(TKernelTable& t)
     t.transition[g][f][2] = &TransitionKernel<G, F, TKernelTransition::CrossFade>;
 }
 
-TKernelTable BuildScalar()
+bool LevelAvailable(TKernelLevel level)
+{
+    switch (level) {
+    case TKernelLevel::Scalar:
+        return true;
+    case TKernelLevel::Sse2:
+        return TSUKIMI_SIMD_KERNELS && kernels::CpuHasSse2();
+    case TKernelLevel::Avx2:
+        return TSUKIMI_SIMD_KERNELS && kernels::CpuHasSse2() && kernels::CpuHasAvx2();
+    }
+    return false;
+}
+
+} // namespace
+
+namespace kernels {
+
+template <> TKernelTable ScalarKernels<TKernelTable>()
 {
     TKernelTable t;
     FillCell<TKernelGeometry::Unscaled, TKernelFilter::Nearest>(t);
@@ -159,47 +177,9 @@ TKernelTable BuildScalar()
     return t;
 }
 
-TKernelTable BuildSse2()
-{
-    TKernelTable t = kernels::ScalarTable();
-    kernels::InstallSse2(t);
-    return t;
-}
-
-// AVX2 falls back to SSE2 for what it lacks.
-TKernelTable BuildAvx2()
-{
-    TKernelTable t = BuildSse2();
-    kernels::InstallAvx2(t);
-    return t;
-}
-
-bool LevelAvailable(TKernelLevel level)
-{
-    switch (level) {
-    case TKernelLevel::Scalar:
-        return true;
-    case TKernelLevel::Sse2: {
-        TKernelTable probe;
-        return kernels::CpuHasSse2() && kernels::InstallSse2(probe);
-    }
-    case TKernelLevel::Avx2: {
-        TKernelTable probe;
-        return LevelAvailable(TKernelLevel::Sse2) && kernels::CpuHasAvx2() &&
-               kernels::InstallAvx2(probe);
-    }
-    }
-    return false;
-}
-
-} // namespace
-
-namespace kernels {
-
 const TKernelTable& ScalarTable()
 {
-    static const TKernelTable table = BuildScalar();
-    return table;
+    return KernelsOf<TKernelTable>(TKernelLevel::Scalar);
 }
 
 bool CpuHasSse2()
@@ -234,15 +214,7 @@ std::vector<TKernelLevel> AvailableKernelLevels()
 
 const TKernelTable& KernelsForLevel(TKernelLevel level)
 {
-    if (level >= TKernelLevel::Avx2 && LevelAvailable(TKernelLevel::Avx2)) {
-        static const TKernelTable avx2 = BuildAvx2();
-        return avx2;
-    }
-    if (level >= TKernelLevel::Sse2 && LevelAvailable(TKernelLevel::Sse2)) {
-        static const TKernelTable sse2 = BuildSse2();
-        return sse2;
-    }
-    return kernels::ScalarTable();
+    return kernels::KernelsOf<TKernelTable>(level);
 }
 
 TKernelLevel ChooseKernelLevel(const char* cap)

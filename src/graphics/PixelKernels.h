@@ -170,13 +170,18 @@ struct TSoftWipeParameters
 TSoftWipeParameters SoftWipeParameters(int progress, int softness);
 
 namespace kernels {
-// Building blocks shared by the levels.
+// Every kernel family registers the same way (KernelLevels.h): a table
+// type, its scalar table (the definition) and, for each SIMD level, an
+// install that overrides the entries the level has.
+template <class Table> Table ScalarKernels();
+template <class Table, TKernelLevel Level> void InstallKernels(Table& table);
+
+template <> TKernelTable ScalarKernels<TKernelTable>();
+template <> void InstallKernels<TKernelTable, TKernelLevel::Sse2>(TKernelTable& table);
+template <> void InstallKernels<TKernelTable, TKernelLevel::Avx2>(TKernelTable& table);
+
+// The scalar table of the blending kernels (KernelsForLevel(Scalar)).
 const TKernelTable& ScalarTable();
-// Overrides entries of `table` with SSE2 kernels; false when this build has
-// none.
-bool InstallSse2(TKernelTable& table);
-// The same for AVX2 (built with its own compiler flags).
-bool InstallAvx2(TKernelTable& table);
 // Whether the CPU runs SSE2 / AVX2 code (false on other architectures).
 bool CpuHasSse2();
 bool CpuHasAvx2();

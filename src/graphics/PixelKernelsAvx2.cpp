@@ -1,11 +1,11 @@
 // The AVX2 level: every kernel of the family (PixelKernelsSimd.h) on
 // 256-bit registers, eight pixels per step. Stepped sources are read by
 // single loads, or from a 16-pixel window by permutes when the step allows
-// (the gather instructions are slower on the machines measured). Built with -mavx2 (this file only) and entered only
-// when the CPU reports AVX2; every kernel ends with _mm256_zeroupper().
-#include "graphics/PixelKernels.h"
+// (the gather instructions are slower on the machines measured). Built with -mavx2 (this file only)
+// and entered only when the CPU reports AVX2; every kernel ends with _mm256_zeroupper().
+#include "graphics/KernelLevels.h"
 
-#if defined(__AVX2__)
+#if TSUKIMI_SIMD_KERNELS
 #include <immintrin.h>
 
 #include "graphics/PixelKernelsSimd.h"
@@ -13,7 +13,7 @@
 
 namespace tsukimi::kernels {
 
-#if defined(__AVX2__)
+#if TSUKIMI_SIMD_KERNELS
 namespace {
 
 struct TAvx2
@@ -21,17 +21,23 @@ struct TAvx2
     using R = __m256i;
     static constexpr int N = 8;
     static constexpr bool HasMaddUbs = true;
-    static constexpr bool HasQuadHalves = false;
-    static constexpr bool StepsFractions = false;
+    static constexpr bool HasQuadHalves = true;
+    static constexpr bool StepsFractions = true;
 
     static R Zero() { return _mm256_setzero_si256(); }
     static R Set32(uint32_t x) { return _mm256_set1_epi32(static_cast<int32_t>(x)); }
     static R Set16(int16_t x) { return _mm256_set1_epi16(x); }
     static R Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const R*>(p)); }
-    static R LoadAligned(const uint32_t* p) { return _mm256_load_si256(reinterpret_cast<const R*>(p)); }
+    static R LoadAligned(const uint32_t* p)
+    {
+        return _mm256_load_si256(reinterpret_cast<const R*>(p));
+    }
     static void Store(uint32_t* p, R x) { _mm256_storeu_si256(reinterpret_cast<R*>(p), x); }
     static void StoreAligned(uint32_t* p, R x) { _mm256_store_si256(reinterpret_cast<R*>(p), x); }
-    static void Prefetch(uintptr_t address) { _mm_prefetch(reinterpret_cast<const char*>(address), _MM_HINT_T0); }
+    static void Prefetch(uintptr_t address)
+    {
+        _mm_prefetch(reinterpret_cast<const char*>(address), _MM_HINT_T0);
+    }
     static void End() { _mm256_zeroupper(); }
 
     // Unpack and pack work inside each 128-bit half, so a pack of the two
@@ -71,7 +77,10 @@ struct TAvx2
     static R MulLo32(R a, R b) { return _mm256_mullo_epi32(a, b); }
 
     static bool AllZero(R x) { return _mm256_testz_si256(x, x) != 0; }
-    static bool AllEqual32(R a, R b) { return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, b)) == -1; }
+    static bool AllEqual32(R a, R b)
+    {
+        return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, b)) == -1;
+    }
     // Every bit of `bits` set in x.
     static bool AllSet(R x, R bits) { return _mm256_testc_si256(x, bits) != 0; }
 
@@ -100,7 +109,8 @@ struct TAvx2
     static R Pick(const uint32_t* p, R rel)
     {
         const R a0 = Load(p), a1 = Load(p + 8);
-        return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(a0, rel), _mm256_permutevar8x32_epi32(a1, rel),
+        return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(a0, rel),
+                                  _mm256_permutevar8x32_epi32(a1, rel),
                                   _mm256_cmpgt_epi32(rel, _mm256_set1_epi32(7)));
     }
     // Gather from one row: when the eight indices lie within 16 readable
@@ -117,9 +127,13 @@ struct TAvx2
     // 64-bit loads (faster than the gather instructions here).
     static void Pairs(const uint32_t* base, const int32_t* i, R& first, R& second)
     {
-        auto q = [base](int32_t k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + k)); };
-        const __m128i t01 = _mm_unpacklo_epi32(q(i[0]), q(i[1])), t23 = _mm_unpacklo_epi32(q(i[2]), q(i[3]));
-        const __m128i t45 = _mm_unpacklo_epi32(q(i[4]), q(i[5])), t67 = _mm_unpacklo_epi32(q(i[6]), q(i[7]));
+        auto q = [base](int32_t k) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + k));
+        };
+        const __m128i t01 = _mm_unpacklo_epi32(q(i[0]), q(i[1])),
+                      t23 = _mm_unpacklo_epi32(q(i[2]), q(i[3]));
+        const __m128i t45 = _mm_unpacklo_epi32(q(i[4]), q(i[5])),
+                      t67 = _mm_unpacklo_epi32(q(i[6]), q(i[7]));
         first = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi64(t01, t23)),
                                         _mm_unpacklo_epi64(t45, t67), 1);
         second = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpackhi_epi64(t01, t23)),
@@ -132,11 +146,12 @@ struct TAvx2
         Pairs(base, i, first, second);
     }
     // The pixels at rel and rel + 1 of the 16 pixels from p (rel 0 .. 14).
-    [[gnu::always_inline]] static void Window(const uint32_t* p, R rel, R rel1, R upper, R upper1, R& first, R& second)
+    [[gnu::always_inline]] static void Window(const uint32_t* p, R rel, R rel1, R upper, R upper1,
+                                              R& first, R& second)
     {
         const R a0 = Load(p), a1 = Load(p + 8);
-        first = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(a0, rel), _mm256_permutevar8x32_epi32(a1, rel),
-                                   upper);
+        first = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(a0, rel),
+                                   _mm256_permutevar8x32_epi32(a1, rel), upper);
         second = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(a0, rel1),
                                     _mm256_permutevar8x32_epi32(a1, rel1), upper1);
     }
@@ -165,12 +180,13 @@ struct TAvx2
     static void RowPairs(const uint32_t* row, int width, R index, R& first, R& second)
     {
         TWindow w;
-        if (WindowOf(width, index, w)) return Window(row + w.lo, w.rel, w.rel1, w.upper, w.upper1, first, second);
+        if (WindowOf(width, index, w))
+            return Window(row + w.lo, w.rel, w.rel1, w.upper, w.upper1, first, second);
         GatherPairs(row, index, first, second);
     }
     // The pairs of a row (p00, p01) and of the row below (p10, p11).
-    static void GatherRowPairs(const uint32_t* top, ptrdiff_t stride, int width, R index, R& p00, R& p01,
-                               R& p10, R& p11)
+    static void GatherRowPairs(const uint32_t* top, ptrdiff_t stride, int width, R index, R& p00,
+                               R& p01, R& p10, R& p11)
     {
         TWindow w;
         if (WindowOf(width, index, w)) {
@@ -183,11 +199,38 @@ struct TAvx2
         Pairs(top, i, p00, p01);
         Pairs(top + stride, i, p10, p11);
     }
+    // The pairs at (column, row) and at the row below, unpacked only as far
+    // as BilinearHalves needs: in each 128-bit half, two pixels with their
+    // right neighbours (pixels 0, 1 | 4, 5 in top01, 2, 3 | 6, 7 in top23).
+    [[gnu::always_inline]] static void GatherQuadHalves(const uint32_t* base, ptrdiff_t stride,
+                                                        R column, R row, R& top01, R& top23,
+                                                        R& bottom01, R& bottom23)
+    {
+        alignas(32) int32_t i[8];
+        _mm256_store_si256(
+            reinterpret_cast<R*>(i),
+            _mm256_add_epi32(column,
+                             _mm256_mullo_epi32(row, Set32(static_cast<uint32_t>(stride)))));
+        auto q = [](const uint32_t* p) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        };
+        auto halves = [&q](const uint32_t* p, int a, int b, int c, int d) {
+            return _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_unpacklo_epi32(q(p + a), q(p + b))),
+                _mm_unpacklo_epi32(q(p + c), q(p + d)), 1);
+        };
+        const uint32_t* below = base + stride;
+        top01 = halves(base, i[0], i[1], i[4], i[5]);
+        top23 = halves(base, i[2], i[3], i[6], i[7]);
+        bottom01 = halves(below, i[0], i[1], i[4], i[5]);
+        bottom23 = halves(below, i[2], i[3], i[6], i[7]);
+    }
     // The pairs at (column, row) and at the row below. When the eight
     // pixels lie in at most two rows (a turned layer) and their columns in
     // one window, the pairs are picked from the windows of three rows.
-    [[gnu::always_inline]] static void GatherQuads(const uint32_t* base, ptrdiff_t stride, int width, R column, R row, R& p00, R& p01,
-                            R& p10, R& p11)
+    [[gnu::always_inline]] static void GatherQuads(const uint32_t* base, ptrdiff_t stride,
+                                                   int width, R column, R row, R& p00, R& p01,
+                                                   R& p10, R& p11)
     {
         const int32_t j0 = _mm256_cvtsi256_si32(row), j7 = _mm256_extract_epi32(row, 7);
         const int32_t top = j0 < j7 ? j0 : j7, bottom = j0 < j7 ? j7 : j0;
@@ -210,7 +253,8 @@ struct TAvx2
             p11 = _mm256_blendv_epi8(b1, c1, lower);
             return;
         }
-        const R index = _mm256_add_epi32(column, _mm256_mullo_epi32(row, Set32(static_cast<uint32_t>(stride))));
+        const R index =
+            _mm256_add_epi32(column, _mm256_mullo_epi32(row, Set32(static_cast<uint32_t>(stride))));
         alignas(32) int32_t i[8];
         _mm256_store_si256(reinterpret_cast<R*>(i), index);
         Pairs(base, i, p00, p01);
@@ -220,17 +264,9 @@ struct TAvx2
 
 } // namespace
 
-bool InstallAvx2(TKernelTable& table)
+template <> void InstallKernels<TKernelTable, TKernelLevel::Avx2>(TKernelTable& table)
 {
     InstallAll<TAvx2>(table);
-    return true;
-}
-
-#else
-
-bool InstallAvx2(TKernelTable&)
-{
-    return false;
 }
 
 #endif

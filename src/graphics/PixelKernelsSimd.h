@@ -26,6 +26,7 @@
 // weights in 16-bit lanes), End (leaves
 // the vector unit clean) and HasMaddUbs (whether MaddUbs, UnpackLo8,
 // UnpackHi8 and SubsU8 exist).
+#include "graphics/BlendOps.h"
 #include "graphics/PixelKernels.h"
 
 #include <cstdint>
@@ -56,7 +57,8 @@ inline uint32_t SimdLerpPixel(uint32_t from, uint32_t to, int w)
     return out;
 }
 
-template <TKernelFilter F> inline uint32_t SimdSampleOne(const TKernelSource& s, int32_t u, int32_t v)
+template <TKernelFilter F>
+inline uint32_t SimdSampleOne(const TKernelSource& s, int32_t u, int32_t v)
 {
     if constexpr (F == TKernelFilter::Nearest) {
         return SimdAt(s, u >> 16, v >> 16);
@@ -65,15 +67,16 @@ template <TKernelFilter F> inline uint32_t SimdSampleOne(const TKernelSource& s,
         const int fx = static_cast<int>((uu & 0xFFFF) >> 9);
         const int fy = static_cast<int>((vv & 0xFFFF) >> 9);
         const uint32_t* p = s.origin + static_cast<ptrdiff_t>(vv >> 16) * s.stride + (uu >> 16);
-        return SimdLerpPixel(SimdLerpPixel(p[0], p[1], fx), SimdLerpPixel(p[s.stride], p[s.stride + 1], fx),
-                             fy);
+        return SimdLerpPixel(SimdLerpPixel(p[0], p[1], fx),
+                             SimdLerpPixel(p[s.stride], p[s.stride + 1], fx), fy);
     }
 }
 
 // --- Lane helpers.
 
 // d + (((s - d) * w) >> 7) on 16-bit lanes.
-template <class V> inline typename V::R Lerp16(typename V::R from, typename V::R to, typename V::R w)
+template <class V>
+inline typename V::R Lerp16(typename V::R from, typename V::R to, typename V::R w)
 {
     return V::Add16(from, V::template Sra16<7>(V::Mul16(V::Sub16(to, from), w)));
 }
@@ -93,7 +96,8 @@ template <class V> struct TAlphaMultiplier
     TAlphaMultiplier(typename V::R alphaValue, int low)
     {
         const typename V::R lowPair = V::Set32(static_cast<uint32_t>(low) * 0x10001u);
-        const typename V::R highPair = V::Or(V::template Sll32<16>(alphaValue), V::Set32(static_cast<uint32_t>(low)));
+        const typename V::R highPair =
+            V::Or(V::template Sll32<16>(alphaValue), V::Set32(static_cast<uint32_t>(low)));
         lo = V::UnpackLo32(lowPair, highPair);
         hi = V::UnpackHi32(lowPair, highPair);
     }
@@ -123,7 +127,8 @@ template <class V> struct TCompose
         const int alpha = modulate ? (255 * static_cast<int>(a.modulation >> 24)) >> 8 : 255;
         const int k = (alpha + (alpha >> 7)) >> 1;
         opaqueWeight = V::Set16(static_cast<int16_t>(k));
-        opacityOnly = modulate && (a.modulation & 0xFFFFFF) == 0xFFFFFF && !addColour && k >= 1 && k <= 127;
+        opacityOnly =
+            modulate && (a.modulation & 0xFFFFFF) == 0xFFFFFF && !addColour && k >= 1 && k <= 127;
         weightPairs = V::Set16(static_cast<int16_t>(k << 8 | (128 - k)));
         opaqueLoss = V::Set32(static_cast<uint32_t>(255 - alpha) << 24 | 0x010101);
     }
@@ -160,26 +165,26 @@ template <class V> struct TCompose
         if constexpr (Op == 0) {
             const R k = V::template Srl16<1>(V::Add16(a, V::template Srl16<7>(a)));
             return Lerp16<V>(d, s, k);
-        } else if constexpr (Op == 5 || Op == 8) {
+        } else if constexpr (Op == blend::ModeMultiply || Op == blend::ModeDarken) {
             const R w = V::Add16(V::template Srl16<1>(a), V::template Srl16<7>(a));
             const R t = V::Add16(c255, V::template Sra16<7>(V::Mul16(V::Sub16(s, c255), w)));
-            if constexpr (Op == 5)
+            if constexpr (Op == blend::ModeMultiply)
                 return V::template Srl16<8>(V::Mul16(V::Add16(t, V::template Srl16<7>(t)), d));
             else
                 return V::Min16(t, d);
         } else {
             const R p = V::template Srl16<8>(V::Mul16(s, V::Add16(a, V::template Srl16<7>(a))));
-            if constexpr (Op == 4) {
+            if constexpr (Op == blend::ModeScreen) {
                 return V::Sub16(V::Add16(p, d), V::template Srl16<8>(V::Mul16(p, d)));
-            } else if constexpr (Op == 6) {
+            } else if constexpr (Op == blend::ModeDifference) {
                 const R x = V::Sub16(p, d);
                 return V::Max16(x, V::Sub16(V::Zero(), x));
-            } else if constexpr (Op == 7) {
+            } else if constexpr (Op == blend::ModeLighten) {
                 return V::Max16(p, d);
-            } else if constexpr (Op == 9) {
+            } else if constexpr (Op == blend::ModeAdd) {
                 return V::Min16(V::Add16(p, d), c255);
             } else {
-                static_assert(Op == 10);
+                static_assert(Op == blend::ModeSubtract);
                 return V::Max16(V::Sub16(d, p), V::Zero());
             }
         }
@@ -218,7 +223,8 @@ template <class V> struct TCompose
             if (opacityOnly) return RunOpacityOnly(s, d);
         }
         const R lo = ModulateAdd(V::Lo(s), V::LoHigh(s)), hi = ModulateAdd(V::Hi(s), V::HiHigh(s));
-        return V::Pack(Lerp16<V>(V::Lo(d), lo, opaqueWeight), Lerp16<V>(V::Hi(d), hi, opaqueWeight));
+        return V::Pack(Lerp16<V>(V::Lo(d), lo, opaqueWeight),
+                       Lerp16<V>(V::Hi(d), hi, opaqueWeight));
     }
     bool AllOpaque(R s) const { return V::AllSet(s, alphaBits); }
 
@@ -236,19 +242,20 @@ template <class V, TKernelTransition X> struct TCombine
     R threshold, scale; // soft wipe
 
     explicit TCombine(const TSpanArgs& a)
-        : weight(X == TKernelTransition::CrossFade ? V::Set16(static_cast<int16_t>((255 - a.h) >> 1))
-                                                   : V::Set32(static_cast<uint32_t>((255 - a.h) >> 1))),
+        : weight(X == TKernelTransition::CrossFade
+                     ? V::Set16(static_cast<int16_t>((255 - a.h) >> 1))
+                     : V::Set32(static_cast<uint32_t>((255 - a.h) >> 1))),
           threshold(V::Set32(static_cast<uint32_t>(a.wipeThreshold))),
           scale(V::Set32(static_cast<uint32_t>(a.wipeScale)))
-    {
-    }
+    {}
 
     R Run(R s, R r) const
     {
         if constexpr (X == TKernelTransition::RuleMask) {
             const R sa = V::template Srl32<24>(s);
             const R kept = V::template Srl32<8>(V::Mul16(sa, V::And(r, V::Set32(0xFF))));
-            const R alpha = V::Add32(kept, V::template Srl32<7>(V::Mul16(V::Sub32(sa, kept), weight)));
+            const R alpha =
+                V::Add32(kept, V::template Srl32<7>(V::Mul16(V::Sub32(sa, kept), weight)));
             return V::Or(V::And(s, V::Set32(0xFFFFFF)), V::template Sll32<24>(alpha));
         } else if constexpr (X == TKernelTransition::SoftWipe) {
             // (r.B - T) fits 16 bits; clamp it to 0 .. 255 before scaling
@@ -260,7 +267,8 @@ template <class V, TKernelTransition X> struct TCombine
             return V::Pack(V::template Srl16<8>(V::Mul16(V::Lo(s), k.lo)),
                            V::template Srl16<8>(V::Mul16(V::Hi(s), k.hi)));
         } else {
-            return V::Pack(Lerp16<V>(V::Lo(r), V::Lo(s), weight), Lerp16<V>(V::Hi(r), V::Hi(s), weight));
+            return V::Pack(Lerp16<V>(V::Lo(r), V::Lo(s), weight),
+                           Lerp16<V>(V::Hi(r), V::Hi(s), weight));
         }
     }
 };
@@ -269,29 +277,32 @@ template <class V, TKernelTransition X> struct TCombine
 // values SoftWipeParameters gives).
 inline bool SoftWipeInRange(const TSpanArgs& a)
 {
-    return a.wipeScale >= 1 && a.wipeScale <= 128 && a.wipeThreshold >= -256 && a.wipeThreshold <= 255;
+    return a.wipeScale >= 1 && a.wipeScale <= 128 && a.wipeThreshold >= -256 &&
+           a.wipeThreshold <= 255;
 }
 
 // --- Fetching N source pixels per step.
 
-template <class V> inline typename V::R BilinearLanes(typename V::R p00, typename V::R p01, typename V::R p10,
-                                                      typename V::R p11, typename V::R wxLo, typename V::R wxHi,
-                                                      typename V::R wyLo, typename V::R wyHi)
+template <class V>
+inline typename V::R BilinearLanes(typename V::R p00, typename V::R p01, typename V::R p10,
+                                   typename V::R p11, typename V::R wxLo, typename V::R wxHi,
+                                   typename V::R wyLo, typename V::R wyHi)
 {
-    const typename V::R lo =
-        Lerp16<V>(Lerp16<V>(V::Lo(p00), V::Lo(p01), wxLo), Lerp16<V>(V::Lo(p10), V::Lo(p11), wxLo), wyLo);
-    const typename V::R hi =
-        Lerp16<V>(Lerp16<V>(V::Hi(p00), V::Hi(p01), wxHi), Lerp16<V>(V::Hi(p10), V::Hi(p11), wxHi), wyHi);
+    const typename V::R lo = Lerp16<V>(Lerp16<V>(V::Lo(p00), V::Lo(p01), wxLo),
+                                       Lerp16<V>(V::Lo(p10), V::Lo(p11), wxLo), wyLo);
+    const typename V::R hi = Lerp16<V>(Lerp16<V>(V::Hi(p00), V::Hi(p01), wxHi),
+                                       Lerp16<V>(V::Hi(p10), V::Hi(p11), wxHi), wyHi);
     return V::Pack(lo, hi);
 }
 
 // The same from GatherQuadHalves' layout: each register holds the left
 // pixels of its half in its low bytes and their right neighbours in its
 // high bytes.
-template <class V> inline typename V::R BilinearHalves(typename V::R top01, typename V::R top23,
-                                                       typename V::R bottom01, typename V::R bottom23,
-                                                       typename V::R wxLo, typename V::R wxHi,
-                                                       typename V::R wyLo, typename V::R wyHi)
+template <class V>
+inline typename V::R BilinearHalves(typename V::R top01, typename V::R top23,
+                                    typename V::R bottom01, typename V::R bottom23,
+                                    typename V::R wxLo, typename V::R wxHi, typename V::R wyLo,
+                                    typename V::R wyHi)
 {
     const typename V::R lo = Lerp16<V>(Lerp16<V>(V::Lo(top01), V::Hi(top01), wxLo),
                                        Lerp16<V>(V::Lo(bottom01), V::Hi(bottom01), wxLo), wyLo);
@@ -340,13 +351,15 @@ template <class V, TKernelGeometry G, TKernelFilter F> struct TFetch
             v0 -= 0x8000;
         }
         const int32_t i = static_cast<int32_t>(u0) >> 16, j = static_cast<int32_t>(v0) >> 16;
-        const int16_t fx = static_cast<int16_t>((u0 & 0xFFFF) >> 9), fy = static_cast<int16_t>((v0 & 0xFFFF) >> 9);
+        const int16_t fx = static_cast<int16_t>((u0 & 0xFFFF) >> 9),
+                      fy = static_cast<int16_t>((v0 & 0xFFFF) >> 9);
         wxLo = wxHi = V::Set16(fx);
         wyLo = wyHi = V::Set16(fy);
         if constexpr (G == TKernelGeometry::Unscaled) {
             base = s.origin + static_cast<ptrdiff_t>(j) * s.stride + i;
         } else {
-            if constexpr (G == TKernelGeometry::Row) base = s.origin + static_cast<ptrdiff_t>(j) * s.stride;
+            if constexpr (G == TKernelGeometry::Row)
+                base = s.origin + static_cast<ptrdiff_t>(j) * s.stride;
             u = Positions<V>(u0, du);
             v = Positions<V>(v0, dv);
             stepU = V::Set32(du * static_cast<uint32_t>(V::N));
@@ -423,11 +436,11 @@ template <class V, TKernelGeometry G, TKernelFilter F> struct TFetch
                 if constexpr (G == TKernelGeometry::Row)
                     V::GatherRowPairs(base, stride, width, index, p00, p01, p10, p11);
                 else if constexpr (V::HasQuadHalves)
-                    V::GatherQuadHalves(base, stride, V::template Sra32<16>(u), V::template Sra32<16>(v), p00,
-                                        p01, p10, p11);
+                    V::GatherQuadHalves(base, stride, V::template Sra32<16>(u),
+                                        V::template Sra32<16>(v), p00, p01, p10, p11);
                 else
-                    V::GatherQuads(base, stride, width, V::template Sra32<16>(u), V::template Sra32<16>(v),
-                                   p00, p01, p10, p11);
+                    V::GatherQuads(base, stride, width, V::template Sra32<16>(u),
+                                   V::template Sra32<16>(v), p00, p01, p10, p11);
                 if constexpr (G == TKernelGeometry::General) PrefetchNext();
                 R wxl, wxh;
                 if constexpr (SteppedFractions) {
@@ -442,18 +455,21 @@ template <class V, TKernelGeometry G, TKernelFilter F> struct TFetch
                         fyHi = V::Add16(fyHi, stepFy);
                     }
                 } else {
-                    const R wx = BroadcastBytes<V>(V::template Srl32<9>(V::And(u, V::Set32(0xFFFF))));
+                    const R wx =
+                        BroadcastBytes<V>(V::template Srl32<9>(V::And(u, V::Set32(0xFFFF))));
                     wxl = V::Lo(wx);
                     wxh = V::Hi(wx);
                     if constexpr (G == TKernelGeometry::General) {
-                        const R wy = BroadcastBytes<V>(V::template Srl32<9>(V::And(v, V::Set32(0xFFFF))));
+                        const R wy =
+                            BroadcastBytes<V>(V::template Srl32<9>(V::And(v, V::Set32(0xFFFF))));
                         wyLo = V::Lo(wy);
                         wyHi = V::Hi(wy);
                     }
                 }
                 if constexpr (SkipClear) {
                     if (clearRun) {
-                        const R alpha = V::And(V::Or(V::Or(p00, p01), V::Or(p10, p11)), V::Set32(0xFF000000u));
+                        const R alpha =
+                            V::And(V::Or(V::Or(p00, p01), V::Or(p10, p11)), V::Set32(0xFF000000u));
                         if (V::AllZero(alpha)) {
                             u = V::Add32(u, stepU);
                             if constexpr (G == TKernelGeometry::General) v = V::Add32(v, stepV);
@@ -488,25 +504,29 @@ template <TKernelGeometry G> inline uint32_t StepV(const TSpanArgs& a)
 // The last count (< N) pixels of a span: sampled one by one into blocks,
 // composed by `compose`, stored back.
 template <class V, TKernelFilter F, class Compose>
-inline void Tail(const TSpanArgs& a, int done, uint32_t du, uint32_t dv, bool third, uint32_t du2, uint32_t dv2,
-                 const Compose& compose)
+inline void Tail(const TSpanArgs& a, int done, uint32_t du, uint32_t dv, bool third, uint32_t du2,
+                 uint32_t dv2, const Compose& compose)
 {
     const int rest = a.count - done;
     if (rest <= 0) return;
     alignas(32) uint32_t s[V::N] = {}, r[V::N] = {}, d[V::N] = {}, m[V::N] = {};
     const uint32_t n = static_cast<uint32_t>(done);
     const uint32_t u = static_cast<uint32_t>(a.u) + n * du, v = static_cast<uint32_t>(a.v) + n * dv;
-    const uint32_t u2 = static_cast<uint32_t>(a.u2) + n * du2, v2 = static_cast<uint32_t>(a.v2) + n * dv2;
+    const uint32_t u2 = static_cast<uint32_t>(a.u2) + n * du2,
+                   v2 = static_cast<uint32_t>(a.v2) + n * dv2;
     for (int k = 0; k < rest; ++k) {
         const uint32_t kk = static_cast<uint32_t>(k);
-        s[k] = SimdSampleOne<F>(a.source, static_cast<int32_t>(u + kk * du), static_cast<int32_t>(v + kk * dv));
+        s[k] = SimdSampleOne<F>(a.source, static_cast<int32_t>(u + kk * du),
+                                static_cast<int32_t>(v + kk * dv));
         if (third)
-            r[k] = SimdSampleOne<F>(a.third, static_cast<int32_t>(u2 + kk * du2), static_cast<int32_t>(v2 + kk * dv2));
+            r[k] = SimdSampleOne<F>(a.third, static_cast<int32_t>(u2 + kk * du2),
+                                    static_cast<int32_t>(v2 + kk * dv2));
         d[k] = a.destination[done + k];
         if (a.mask) m[k] = a.mask[done + k];
     }
     const typename V::R mask = V::LoadAligned(m);
-    V::StoreAligned(d, compose(V::LoadAligned(s), V::LoadAligned(r), V::LoadAligned(d), a.mask ? &mask : nullptr));
+    V::StoreAligned(d, compose(V::LoadAligned(s), V::LoadAligned(r), V::LoadAligned(d),
+                               a.mask ? &mask : nullptr));
     for (int k = 0; k < rest; ++k)
         a.destination[done + k] = d[k];
 }
@@ -590,14 +610,15 @@ void SpanKernel(const TSpanArgs& a)
 // --- Axis-aligned bilinear draws through the draw's TScaledRows.
 
 // The horizontal pass of source row j for the span's whole registers.
-template <class V> void HorizontalPass(const TSpanArgs& a, const TScaledRows& t, int32_t j, uint32_t* out)
+template <class V>
+void HorizontalPass(const TSpanArgs& a, const TScaledRows& t, int32_t j, uint32_t* out)
 {
     using R = typename V::R;
     const uint32_t* row = a.source.origin + static_cast<ptrdiff_t>(j) * a.source.stride;
     for (int k = 0; k + V::N <= a.count; k += V::N) {
         R first, second;
-        V::RowPairs(row, a.source.width, V::Load(reinterpret_cast<const uint32_t*>(t.column.data() + k)), first,
-                    second);
+        V::RowPairs(row, a.source.width,
+                    V::Load(reinterpret_cast<const uint32_t*>(t.column.data() + k)), first, second);
         const R w = V::Load(t.weight.data() + k);
         V::Store(out + k, V::Pack(Lerp16<V>(V::Lo(first), V::Lo(second), V::Lo(w)),
                                   Lerp16<V>(V::Hi(first), V::Hi(second), V::Hi(w))));
@@ -606,8 +627,9 @@ template <class V> void HorizontalPass(const TSpanArgs& a, const TScaledRows& t,
 
 // Source rows j and j + 1 after the horizontal pass, each made once while
 // the rows below use it.
-template <class V> void PassedRows(const TSpanArgs& a, TScaledRows& t, int32_t j, const uint32_t*& top,
-                                   const uint32_t*& bottom)
+template <class V>
+void PassedRows(const TSpanArgs& a, TScaledRows& t, int32_t j, const uint32_t*& top,
+                const uint32_t*& bottom)
 {
     const uint32_t* held[2] = {nullptr, nullptr}; // rows j and j + 1
     for (int s = 0; s < 2; ++s)
@@ -662,7 +684,8 @@ void TransitionKernel(const TSpanArgs& a)
     const uint32_t dv2 = G == TKernelGeometry::General ? static_cast<uint32_t>(a.dv2) : 0u;
     constexpr TKernelGeometry G2 = G == TKernelGeometry::General ? G : TKernelGeometry::Row;
     TFetch<V, G, F> fetch(a.source, static_cast<uint32_t>(a.u), static_cast<uint32_t>(a.v), du, dv);
-    TFetch<V, G2, F> fetchThird(a.third, static_cast<uint32_t>(a.u2), static_cast<uint32_t>(a.v2), du2, dv2);
+    TFetch<V, G2, F> fetchThird(a.third, static_cast<uint32_t>(a.u2), static_cast<uint32_t>(a.v2),
+                                du2, dv2);
     const TCompose<V> compose(a);
     const TCombine<V, X> combine(a);
     auto run = [&](R s, R r, R dp, const R* mask) {
@@ -689,31 +712,17 @@ void TransitionKernel(const TSpanArgs& a)
 
 template <template <int> class K> inline void ByOperator(const TSpanArgs& a)
 {
-    switch (a.op) {
-    case 4:
-        return K<4>::Run(a);
-    case 5:
-        return K<5>::Run(a);
-    case 6:
-        return K<6>::Run(a);
-    case 7:
-        return K<7>::Run(a);
-    case 8:
-        return K<8>::Run(a);
-    case 9:
-        return K<9>::Run(a);
-    case 10:
-        return K<10>::Run(a);
-    default:
-        return K<0>::Run(a);
-    }
+    blend::WithOperator(a.op, [&](auto op) { K<decltype(op)::value>::Run(a); });
 }
 
 template <class V, TKernelGeometry G, TKernelFilter F> struct TGeneralSpan
 {
     template <int Op> struct K
     {
-        static void Run(const TSpanArgs& a) { SpanKernel<V, G, F, TKernelComposition::General, Op>(a); }
+        static void Run(const TSpanArgs& a)
+        {
+            SpanKernel<V, G, F, TKernelComposition::General, Op>(a);
+        }
     };
     static void Run(const TSpanArgs& a) { ByOperator<K>(a); }
 };
@@ -722,7 +731,10 @@ template <class V> struct TGeneralScaledRow
 {
     template <int Op> struct K
     {
-        static void Run(const TSpanArgs& a) { ScaledRowKernel<V, TKernelComposition::General, Op>(a); }
+        static void Run(const TSpanArgs& a)
+        {
+            ScaledRowKernel<V, TKernelComposition::General, Op>(a);
+        }
     };
     static void Run(const TSpanArgs& a) { ByOperator<K>(a); }
 };
@@ -736,7 +748,8 @@ template <class V, TKernelGeometry G, TKernelFilter F, TKernelTransition X> stru
     static void Run(const TSpanArgs& a)
     {
         if (X == TKernelTransition::SoftWipe && !SoftWipeInRange(a))
-            return ScalarTable().transition[static_cast<int>(G)][static_cast<int>(F)][static_cast<int>(X)](a);
+            return ScalarTable()
+                .transition[static_cast<int>(G)][static_cast<int>(F)][static_cast<int>(X)](a);
         ByOperator<K>(a);
     }
 };
@@ -766,7 +779,8 @@ template <class V> void FillOpaque(uint32_t* d, int count, uint32_t colour, int,
     V::End();
 }
 
-template <int Op, class V> void FillGeneralOp(uint32_t* d, int count, uint32_t colour, const uint32_t* mask)
+template <int Op, class V>
+void FillGeneralOp(uint32_t* d, int count, uint32_t colour, const uint32_t* mask)
 {
     using R = typename V::R;
     TSpanArgs a; // no modulation, no add colour
@@ -777,9 +791,11 @@ template <int Op, class V> void FillGeneralOp(uint32_t* d, int count, uint32_t c
     for (; i + V::N <= count; i += V::N) {
         if (mask) {
             const R mp = V::Load(mask + i);
-            V::Store(d + i, compose.template Run<TKernelComposition::General, Op>(s, V::Load(d + i), &mp));
+            V::Store(d + i,
+                     compose.template Run<TKernelComposition::General, Op>(s, V::Load(d + i), &mp));
         } else {
-            V::Store(d + i, compose.template Run<TKernelComposition::General, Op>(s, V::Load(d + i), nullptr));
+            V::Store(d + i, compose.template Run<TKernelComposition::General, Op>(s, V::Load(d + i),
+                                                                                  nullptr));
         }
     }
     if (i < count) {
@@ -789,41 +805,29 @@ template <int Op, class V> void FillGeneralOp(uint32_t* d, int count, uint32_t c
             if (mask) mb[k] = mask[i + k];
         }
         const R mp = V::LoadAligned(mb);
-        V::StoreAligned(db, compose.template Run<TKernelComposition::General, Op>(s, V::LoadAligned(db),
-                                                                                  mask ? &mp : nullptr));
+        V::StoreAligned(db, compose.template Run<TKernelComposition::General, Op>(
+                                s, V::LoadAligned(db), mask ? &mp : nullptr));
         for (int k = 0; i + k < count; ++k)
             d[i + k] = db[k];
     }
     V::End();
 }
 
-template <class V> void FillGeneral(uint32_t* d, int count, uint32_t colour, int op, const uint32_t* mask)
+template <class V>
+void FillGeneral(uint32_t* d, int count, uint32_t colour, int op, const uint32_t* mask)
 {
-    switch (op) {
-    case 4:
-        return FillGeneralOp<4, V>(d, count, colour, mask);
-    case 5:
-        return FillGeneralOp<5, V>(d, count, colour, mask);
-    case 6:
-        return FillGeneralOp<6, V>(d, count, colour, mask);
-    case 7:
-        return FillGeneralOp<7, V>(d, count, colour, mask);
-    case 8:
-        return FillGeneralOp<8, V>(d, count, colour, mask);
-    case 9:
-        return FillGeneralOp<9, V>(d, count, colour, mask);
-    case 10:
-        return FillGeneralOp<10, V>(d, count, colour, mask);
-    default:
-        return FillGeneralOp<0, V>(d, count, colour, mask);
-    }
+    blend::WithOperator(
+        op, [&](auto o) { FillGeneralOp<decltype(o)::value, V>(d, count, colour, mask); });
 }
 
 // Each pixel: s + (((d - s) * w) >> 7), w = weights[s.A].
-template <class V> inline typename V::R AlphaWipeLanes(typename V::R s, typename V::R d, const int32_t* weights)
+template <class V>
+inline typename V::R AlphaWipeLanes(typename V::R s, typename V::R d, const int32_t* weights)
 {
-    const typename V::R w = BroadcastBytes<V>(V::Gather(reinterpret_cast<const uint32_t*>(weights), V::template Srl32<24>(s)));
-    return V::Pack(Lerp16<V>(V::Lo(s), V::Lo(d), V::Lo(w)), Lerp16<V>(V::Hi(s), V::Hi(d), V::Hi(w)));
+    const typename V::R w = BroadcastBytes<V>(
+        V::Gather(reinterpret_cast<const uint32_t*>(weights), V::template Srl32<24>(s)));
+    return V::Pack(Lerp16<V>(V::Lo(s), V::Lo(d), V::Lo(w)),
+                   Lerp16<V>(V::Hi(s), V::Hi(d), V::Hi(w)));
 }
 
 template <class V> void AlphaWipe(uint32_t* d, const uint32_t* s, int count, const int32_t* weights)

@@ -1,8 +1,8 @@
 // The SSE2 level: every kernel of the family (PixelKernelsSimd.h) on
 // 128-bit registers, four pixels per step.
-#include "graphics/PixelKernels.h"
+#include "graphics/KernelLevels.h"
 
-#if defined(__SSE2__)
+#if TSUKIMI_SIMD_KERNELS
 #include <emmintrin.h>
 
 #include "graphics/PixelKernelsSimd.h"
@@ -10,7 +10,7 @@
 
 namespace tsukimi::kernels {
 
-#if defined(__SSE2__)
+#if TSUKIMI_SIMD_KERNELS
 namespace {
 
 struct TSse2
@@ -25,10 +25,16 @@ struct TSse2
     static R Set32(uint32_t x) { return _mm_set1_epi32(static_cast<int32_t>(x)); }
     static R Set16(int16_t x) { return _mm_set1_epi16(x); }
     static R Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const R*>(p)); }
-    static R LoadAligned(const uint32_t* p) { return _mm_load_si128(reinterpret_cast<const R*>(p)); }
+    static R LoadAligned(const uint32_t* p)
+    {
+        return _mm_load_si128(reinterpret_cast<const R*>(p));
+    }
     static void Store(uint32_t* p, R x) { _mm_storeu_si128(reinterpret_cast<R*>(p), x); }
     static void StoreAligned(uint32_t* p, R x) { _mm_store_si128(reinterpret_cast<R*>(p), x); }
-    static void Prefetch(uintptr_t address) { _mm_prefetch(reinterpret_cast<const char*>(address), _MM_HINT_T0); }
+    static void Prefetch(uintptr_t address)
+    {
+        _mm_prefetch(reinterpret_cast<const char*>(address), _MM_HINT_T0);
+    }
     static void End() {}
 
     static R Lo(R x) { return _mm_unpacklo_epi8(x, _mm_setzero_si128()); }
@@ -65,7 +71,10 @@ struct TSse2
         return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08));
     }
 
-    static bool AllZero(R x) { return _mm_movemask_epi8(_mm_cmpeq_epi32(x, _mm_setzero_si128())) == 0xFFFF; }
+    static bool AllZero(R x)
+    {
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(x, _mm_setzero_si128())) == 0xFFFF;
+    }
     static bool AllEqual32(R a, R b) { return _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xFFFF; }
     // Every bit of `bits` set in x.
     static bool AllSet(R x, R bits) { return AllEqual32(_mm_and_si128(x, bits), bits); }
@@ -101,8 +110,8 @@ struct TSse2
         GatherPairs(row, index, first, second);
     }
     // The pairs at (column, row) and at the row below.
-    static void GatherQuads(const uint32_t* base, ptrdiff_t stride, int, R column, R row, R& p00, R& p01,
-                            R& p10, R& p11)
+    static void GatherQuads(const uint32_t* base, ptrdiff_t stride, int, R column, R row, R& p00,
+                            R& p01, R& p10, R& p11)
     {
         const R index = _mm_add_epi32(column, MulLo32(row, Set32(static_cast<uint32_t>(stride))));
         GatherPairs(base, index, p00, p01);
@@ -111,8 +120,8 @@ struct TSse2
     // The pairs at (column, row) and at the row below, unpacked only as far
     // as BilinearHalves needs: pixels 0 and 1 with their right neighbours,
     // then pixels 2 and 3, of each row.
-    static void GatherQuadHalves(const uint32_t* base, ptrdiff_t stride, R column, R row, R& top01, R& top23,
-                                 R& bottom01, R& bottom23)
+    static void GatherQuadHalves(const uint32_t* base, ptrdiff_t stride, R column, R row, R& top01,
+                                 R& top23, R& bottom01, R& bottom23)
     {
         alignas(16) int32_t i[4];
         _mm_store_si128(reinterpret_cast<R*>(i),
@@ -137,17 +146,9 @@ struct TSse2
 
 } // namespace
 
-bool InstallSse2(TKernelTable& table)
+template <> void InstallKernels<TKernelTable, TKernelLevel::Sse2>(TKernelTable& table)
 {
     InstallAll<TSse2>(table);
-    return true;
-}
-
-#else
-
-bool InstallSse2(TKernelTable&)
-{
-    return false;
 }
 
 #endif

@@ -11,6 +11,7 @@ namespace tsukimi {
 
 class TSound;
 class TSystemObjectHost;
+class TUtilityObjectHost;
 class TZanScript;
 
 struct TObjectEnvironment
@@ -44,6 +45,10 @@ struct TObjectEnvironment
     // The window title and caption for "sys"; none: those commands do
     // nothing and their questions answer empty.
     TSystemObjectHost* system = nullptr;
+    // The clipboard, the disk, the clock and the machine for "clip",
+    // "misc" and the list's "\stf"; none: those do nothing and answer
+    // empty.
+    TUtilityObjectHost* utility = nullptr;
 };
 
 } // namespace tsukimi

@@ -1,7 +1,7 @@
 #pragma once
-// The 40 object kinds: number, the word a script declares them with, the
-// record class, the pass group, and for the kinds the interpreter creates at
-// every reset the name of their variable.
+// The 39 object kinds (numbers 1 to 40; 26 has none): number, the word a
+// script declares them with, the record class, the pass group, and for the
+// kinds the interpreter creates at every reset the name of their variable.
 #include <cstdint>
 #include <span>
 #include <string_view>

@@ -1,6 +1,7 @@
 #include "objects/SystemObjectCommands.h"
 
 #include "data/TextHelpers.h"
+#include "objects/CommandArguments.h"
 #include "objects/ObjectDispatch.h"
 #include "objects/ObjectEnvironment.h"
 #include "objects/ScriptCommandContext.h"
@@ -19,8 +20,6 @@ namespace tsukimi {
 namespace {
 
 constexpr uint32_t AllInputs = 0xFFFFFF;
-// The block's layout names: backlog, load, save and menu screens.
-enum TLayout : size_t { BacklogLayout, LoadLayout, SaveLayout, MenuLayout };
 constexpr size_t HeaderTexts = 7;
 constexpr size_t VersionText = 7;
 
@@ -30,47 +29,14 @@ void Answer(TObjectCommandContext& context, uint32_t value)
     context.SetResultInt(0, static_cast<int32_t>(value));
 }
 
-void AnswerText(TObjectCommandContext& context, std::string_view text)
-{
-    context.ClearResults(true, true, true);
-    context.SetResultStr(0, text);
-}
-
-bool Empty(const TCommandTokens& tokens, size_t i)
-{
-    return tokens.size() <= i || tokens[i].empty();
-}
-
 uint32_t Mask(TObjectCommandContext& context, const TCommandTokens& tokens)
 {
     return static_cast<uint32_t>(context.Argument(tokens, 1).Number);
 }
 
-std::string Text(TObjectCommandContext& context, const TCommandTokens& tokens, size_t i = 1)
-{
-    return context.Argument(tokens, i).Text;
-}
-
-// A label argument: "@@name" as written, else the text it evaluates to.
-std::string Label(TObjectCommandContext& context, const TCommandTokens& tokens, size_t i = 1)
-{
-    if (Empty(tokens, i)) return {};
-    const std::string_view token = TrimSpaces(tokens[i]);
-    if (token.size() > 2 && token[0] == '@' && token[1] == '@') return std::string(token);
-    return Text(context, tokens, i);
-}
-
-// At most `capacity` bytes, never half a two-byte character.
 std::string Clamped(std::string text, size_t capacity = TZanInterpreterBlock::LabelCapacity)
 {
-    size_t end = 0;
-    while (end < text.size()) {
-        const size_t next = end + (IsLeadByte(text[end]) ? 2 : 1);
-        if (next > capacity) break;
-        end = next;
-    }
-    text.resize(std::min(end, text.size()));
-    return text;
+    return ClampText(std::move(text), capacity);
 }
 
 // The request a command raises, with whether it takes a label.
@@ -102,7 +68,7 @@ bool RunRequest(const TObjectCommandSite& site, uint32_t code, const TCommandTok
 {
     TObjectCommandContext& context = site.context;
     if (const auto request = RequestCode(code)) {
-        Request(CommandCaller(site), *request, code == PackCommand("fm") ? std::string() : Label(context, tokens));
+        Request(CommandCaller(site), *request, code == PackCommand("fm") ? std::string() : LabelArgument(context, tokens));
         return true;
     }
     if (code == PackCommand("e")) {
@@ -110,7 +76,7 @@ bool RunRequest(const TObjectCommandSite& site, uint32_t code, const TCommandTok
         return true;
     }
     if (code == PackCommand("r")) {
-        Request(CommandCaller(site), 8, Label(context, tokens) + "," + Text(context, tokens, 2));
+        Request(CommandCaller(site), 8, LabelArgument(context, tokens) + "," + ArgumentText(context, tokens, 2));
         return true;
     }
     return false;
@@ -122,7 +88,7 @@ bool RunLockCommand(TObjectCommandContext& context, TZanScript& owner, uint32_t 
 {
     switch (code) {
     case PackCommand("lk"):
-        owner.LockFlags = Empty(tokens, 1) ? TZanScript::AllLocks : Mask(context, tokens);
+        owner.LockFlags = ArgumentEmpty(tokens, 1) ? TZanScript::AllLocks : Mask(context, tokens);
         return true;
     case PackCommand("?lk"): Answer(context, owner.LockFlags); return true;
     case PackCommand("p"): {
@@ -135,11 +101,11 @@ bool RunLockCommand(TObjectCommandContext& context, TZanScript& owner, uint32_t 
     }
     case PackCommand("?p"): Answer(context, owner.PlayModeValue); return true;
     case PackCommand("in"):
-        owner.InputMask = Empty(tokens, 1) ? AllInputs : Mask(context, tokens);
+        owner.InputMask = ArgumentEmpty(tokens, 1) ? AllInputs : Mask(context, tokens);
         return true;
     case PackCommand("?in"): Answer(context, owner.InputMask); return true;
     case PackCommand("out"):
-        owner.DrawMask = Empty(tokens, 1) ? AllInputs : Mask(context, tokens);
+        owner.DrawMask = ArgumentEmpty(tokens, 1) ? AllInputs : Mask(context, tokens);
         return true;
     case PackCommand("?out"): Answer(context, owner.DrawMask); return true;
     case PackCommand("lkc"): owner.CustomMask = Mask(context, tokens); return true;
@@ -150,13 +116,13 @@ bool RunLockCommand(TObjectCommandContext& context, TZanScript& owner, uint32_t 
     }
 }
 
-std::optional<size_t> LayoutIndex(uint32_t code)
+std::optional<TScreenLayoutName> LayoutIndex(uint32_t code)
 {
     switch (code) {
-    case PackCommand("hf"): return BacklogLayout;
-    case PackCommand("lf"): return LoadLayout;
-    case PackCommand("sf"): return SaveLayout;
-    case PackCommand("mf"): return MenuLayout;
+    case PackCommand("hf"): return TScreenLayoutName::Backlog;
+    case PackCommand("lf"): return TScreenLayoutName::Load;
+    case PackCommand("sf"): return TScreenLayoutName::Save;
+    case PackCommand("mf"): return TScreenLayoutName::Menu;
     default: return std::nullopt;
     }
 }
@@ -169,27 +135,27 @@ bool RunTextCommand(TObjectCommandContext& context, TZanScript& owner, uint32_t 
     TZanInterpreterBlock& block = owner.Block();
     TSaveDescriptions& texts = owner.SaveDescriptions();
     if (const auto layout = LayoutIndex(code)) {
-        block.Labels[*layout] = Clamped(Text(context, tokens));
+        block.Labels[static_cast<size_t>(*layout)] = Clamped(ArgumentText(context, tokens));
         return true;
     }
     switch (code) {
     case PackCommand("sr"):
-    case PackCommand("sret"): block.SceneReturnLabel() = Clamped(Label(context, tokens)); return true;
+    case PackCommand("sret"): block.SceneReturnLabel() = Clamped(LabelArgument(context, tokens)); return true;
     case PackCommand("?sr"): AnswerText(context, block.SceneReturnLabel()); return true;
     case PackCommand("n"):
-        for (size_t i = 0; i < HeaderTexts; ++i) texts[i] = Empty(tokens, i + 1) ? "" : Text(context, tokens, i + 1);
+        for (size_t i = 0; i < HeaderTexts; ++i) texts[i] = ArgumentEmpty(tokens, i + 1) ? "" : ArgumentText(context, tokens, i + 1);
         return true;
     case PackCommand("n2"): {
         const int32_t index = context.Argument(tokens, 1).Number;
         if (index >= 0 && index < static_cast<int32_t>(HeaderTexts))
-            texts[static_cast<size_t>(index)] = Text(context, tokens, 2);
+            texts[static_cast<size_t>(index)] = ArgumentText(context, tokens, 2);
         return true;
     }
     case PackCommand("?n"):
         context.ClearResults(true, true, true);
         for (size_t i = 0; i < HeaderTexts; ++i) context.SetResultStr(static_cast<int>(i), texts[i]);
         return true;
-    case PackCommand("v"): texts[VersionText] = Text(context, tokens); return true;
+    case PackCommand("v"): texts[VersionText] = ArgumentText(context, tokens); return true;
     case PackCommand("?v"): AnswerText(context, texts[VersionText]); return true;
     default: return false;
     }
@@ -202,11 +168,11 @@ bool RunWindowCommand(const TObjectCommandSite& site, uint32_t code, const TComm
     TSystemObjectHost* host = site.objects.Environment().system;
     switch (code) {
     case PackCommand("tc"):
-        if (host) host->SetWindowTitle(Text(context, tokens));
+        if (host) host->SetWindowTitle(ArgumentText(context, tokens));
         return true;
     case PackCommand("?tc"): AnswerText(context, host ? host->WindowTitle() : std::string()); return true;
     case PackCommand("fc"):
-        if (host) host->SetCaptionText(Text(context, tokens));
+        if (host) host->SetCaptionText(ArgumentText(context, tokens));
         return true;
     case PackCommand("?fc"): AnswerText(context, host ? host->CaptionText() : std::string()); return true;
     default: return false;
@@ -216,7 +182,7 @@ bool RunWindowCommand(const TObjectCommandSite& site, uint32_t code, const TComm
 // The per-frame label must name the one event there is.
 bool OnFrameEvent(TObjectCommandContext& context, const TCommandTokens& tokens)
 {
-    if (LowerText(Text(context, tokens), LowerMode::Ascii) == "onframe") return true;
+    if (LowerText(ArgumentText(context, tokens), LowerMode::Ascii) == "onframe") return true;
     context.Report(NoSuchEvent);
     return false;
 }
@@ -228,7 +194,7 @@ bool RunFrameCommand(TObjectCommandContext& context, TZanScript& owner, uint32_t
 {
     switch (code) {
     case PackCommand("eve"):
-        if (OnFrameEvent(context, tokens)) owner.FrameEventLabel = Label(context, tokens, 2);
+        if (OnFrameEvent(context, tokens)) owner.FrameEventLabel = LabelArgument(context, tokens, 2);
         return true;
     case PackCommand("?eve"):
         if (OnFrameEvent(context, tokens)) AnswerText(context, owner.FrameEventLabel);

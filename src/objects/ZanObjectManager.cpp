@@ -4,9 +4,11 @@
 #include "graphics/ARGB8888CellDraw.h"
 #include "objects/MessageObjectHost.h"
 #include "objects/ObjectDataButton.h"
+#include "objects/ObjectDataFile.h"
 #include "objects/ObjectDataMessage.h"
 #include "objects/ObjectDataScrollBar.h"
 #include "objects/ObjectDataServices.h"
+#include "objects/ObjectDataTimer.h"
 #include "objects/ObjectDataVisual.h"
 #include "objects/ObjectDispatch.h"
 #include "objects/ObjectKinds.h"
@@ -35,7 +37,18 @@ constexpr double FixedPriority = 1000;
 constexpr double BelowEveryDepth = -1e9, AboveEveryDepth = 1e9;
 
 // The record class BuildObject makes for a kind.
-enum class TRecordClass : uint8_t { Image, Message, Button, Cursor, Sound, List, Service, ScrollBar };
+enum class TRecordClass : uint8_t {
+    Image,
+    Message,
+    Button,
+    Cursor,
+    Sound,
+    List,
+    File,
+    Timer,
+    Service,
+    ScrollBar
+};
 
 TRecordClass RecordClassOf(uint8_t kind)
 {
@@ -58,6 +71,10 @@ TRecordClass RecordClassOf(uint8_t kind)
         return TRecordClass::Sound;
     case kinds::List:
         return TRecordClass::List;
+    case kinds::File:
+        return TRecordClass::File;
+    case kinds::Timer:
+        return TRecordClass::Timer;
     default:
         return TRecordClass::Service;
     }
@@ -128,9 +145,35 @@ std::unique_ptr<TZanObjectDataCustom> TZanObjectManager::BuildObject(std::string
         return std::make_unique<TZanObjectDataSound>(std::move(objectName), number, group);
     case TRecordClass::List:
         return std::make_unique<TZanObjectDataStringList>(std::move(objectName), number, group);
+    case TRecordClass::File:
+        return std::make_unique<TZanObjectDataFile>(std::move(objectName), number, group,
+                                                    env_.owner ? env_.owner->Reader().Source()
+                                                               : nullptr);
+    case TRecordClass::Timer:
+        return BuildTimer(std::move(objectName), number, group);
     default:
         return std::make_unique<TZanObjectDataService>(std::move(objectName), number, group);
     }
+}
+
+// A timer runs its label on this manager's interpreter, and learns after
+// each call whether it still exists.
+std::unique_ptr<TZanObjectDataCustom> TZanObjectManager::BuildTimer(std::string name, uint8_t kind,
+                                                                    uint8_t group)
+{
+    auto timer = std::make_unique<TZanObjectDataTimer>(std::move(name), kind, group, nullptr);
+    const TZanObjectDataCustom* record = timer.get();
+    timer->Timer() = TZanTimer([this, record](const std::string& label, const std::string& option) {
+        if (env_.owner) env_.owner->RunLabelCall(label, option);
+        return Contains(record);
+    });
+    return timer;
+}
+
+bool TZanObjectManager::Contains(const TZanObjectDataCustom* object) const
+{
+    const auto found = byKey_.find(object->Key());
+    return found != byKey_.end() && found->second == object;
 }
 
 TImageLibContext TZanObjectManager::ElementContext() const
@@ -165,6 +208,9 @@ bool TZanObjectManager::RemoveObject(std::string_view name)
     const int index = IndexOfName(name, true);
     if (index < 0) return false;
     byKey_.erase(objects_[static_cast<size_t>(index)]->Key());
+    // An object removed while a pass runs (a timer's label deleting it, or
+    // its own label deleting the timer) is freed when the pass ends.
+    if (passes_ > 0) retired_.push_back(std::move(objects_[static_cast<size_t>(index)]));
     objects_.erase(objects_.begin() + index);
     sortNeeded_ = true;
     return true;
@@ -173,6 +219,10 @@ bool TZanObjectManager::RemoveObject(std::string_view name)
 void TZanObjectManager::Clear()
 {
     byKey_.clear();
+    if (passes_ > 0) {
+        for (auto& object : objects_)
+            retired_.push_back(std::move(object));
+    }
     objects_.clear();
     textLog_.Forget();
     onAxis_ = DefaultOnAxisWeight;
@@ -233,14 +283,28 @@ const std::vector<int>& TZanObjectManager::SortByPriority()
 
 void TZanObjectManager::UpdateObjects(const TObjectUpdateParams& params, uint32_t groupMask)
 {
-    // An update may run script (timers): the list is re-read at each step.
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        TZanObjectDataCustom& object = *objects_[i];
-        if (!object.InMask(groupMask)) continue;
-        object.SetView(view_);
-        object.Update(params);
+    // An update may run script (timers), which may make and delete
+    // objects: the objects of the list as it stands now are updated unless
+    // they are gone by their turn; new ones wait for the next pass.
+    std::vector<TZanObjectDataCustom*> walk;
+    walk.reserve(objects_.size());
+    for (const auto& object : objects_) {
+        if (object->InMask(groupMask)) walk.push_back(object.get());
     }
+    ++passes_;
+    for (TZanObjectDataCustom* object : walk) {
+        if (!retired_.empty() && Retired(object)) continue;
+        object->SetView(view_);
+        object->Update(params);
+    }
+    if (--passes_ == 0) retired_.clear();
     sortNeeded_ = true;
+}
+
+bool TZanObjectManager::Retired(const TZanObjectDataCustom* object) const
+{
+    return std::any_of(retired_.begin(), retired_.end(),
+                       [object](const auto& retired) { return retired.get() == object; });
 }
 
 void TZanObjectManager::DrawObjects(TARGB8888CellDraw& draw, uint32_t drawMask, uint32_t groupMask,
@@ -400,15 +464,16 @@ void TZanObjectManager::NavigateDirection(int mouseX, int mouseY, uint32_t input
     outY = found->y;
 }
 
-void TZanObjectManager::NavigateTab(int mouseX, int mouseY, uint32_t inputMask, int step,
-                                    int& outX, int& outY)
+void TZanObjectManager::NavigateTab(int mouseX, int mouseY, uint32_t inputMask, int step, int& outX,
+                                    int& outY)
 {
     outX = mouseX;
     outY = mouseY;
     std::vector<TNavigationPoint> points = NavigationPoints(inputMask);
     if (points.empty()) return;
-    std::stable_sort(points.begin(), points.end(),
-                     [](const TNavigationPoint& a, const TNavigationPoint& b) { return a.tab < b.tab; });
+    std::stable_sort(
+        points.begin(), points.end(),
+        [](const TNavigationPoint& a, const TNavigationPoint& b) { return a.tab < b.tab; });
     const int n = static_cast<int>(points.size());
     int current = -1;
     for (int i = 0; i < n; ++i) {
@@ -472,13 +537,15 @@ void TZanObjectManager::NavigateTab(int mouseX, int mouseY, uint32_t inputMask, 
 
 void TZanObjectManager::RestoreAll()
 {
-    for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->Restore();
+    for (size_t i = 0; i < objects_.size(); ++i)
+        objects_[i]->Restore();
     sortNeeded_ = true;
 }
 
 void TZanObjectManager::StoreAll()
 {
-    for (const auto& object : objects_) object->StoreState();
+    for (const auto& object : objects_)
+        object->StoreState();
 }
 
 // --- What the interpreter asks ----------------------------------------------------
@@ -563,8 +630,9 @@ TDispatchResult TZanObjectManager::Dispatch(std::string_view target, uint32_t co
                                             const std::vector<std::string>& arguments,
                                             std::string& kindName)
 {
-    if (!env_.owner) return FindObject(target, false) ? TDispatchResult::UnknownCommand
-                                                      : TDispatchResult::NotFound;
+    if (!env_.owner)
+        return FindObject(target, false) ? TDispatchResult::UnknownCommand
+                                         : TDispatchResult::NotFound;
     return DispatchFrom(*env_.owner, target, code, arguments, kindName);
 }
 
@@ -580,7 +648,7 @@ TDispatchResult TZanObjectManager::DispatchFrom(TZanScript& caller, std::string_
     TZanScript& owner = env_.owner ? *env_.owner : caller;
     const TObjectCommandSite site{context, owner, *this, {env_.screenWidth, env_.screenHeight}};
     return RunObjectCommand(site, *object, code, arguments) ? TDispatchResult::Handled
-                                                                        : TDispatchResult::UnknownCommand;
+                                                            : TDispatchResult::UnknownCommand;
 }
 
 void TZanObjectManager::Update(uint32_t elapsed)
@@ -592,12 +660,15 @@ void TZanObjectManager::Update(uint32_t elapsed)
     camera.UpdateCamera(elapsed);
     owner.UpdateCursorLayers(elapsed);
     const TCameraView view = camera.Current();
-    SetViewTransform(static_cast<float>(view.x), static_cast<float>(view.y), static_cast<float>(view.zoomX),
-                     static_cast<float>(view.zoomY), static_cast<float>(view.angle));
+    SetViewTransform(static_cast<float>(view.x), static_cast<float>(view.y),
+                     static_cast<float>(view.zoomX), static_cast<float>(view.zoomY),
+                     static_cast<float>(view.angle));
     const uint32_t groups =
         (owner.PlayModeValue == 1 ? group_masks::UpdateView : group_masks::Update) &
         owner.Block().UpdateGroupMask;
-    UpdateObjects({&owner.CellDraw(), owner.InputMask, elapsed, elapsed}, groups);
+    // The frame's own time, before the tick added held, skipped or
+    // dropped time, is what counting-mode-0 timers count.
+    UpdateObjects({&owner.CellDraw(), owner.InputMask, elapsed, owner.LastFrameMs}, groups);
 }
 
 bool TZanObjectManager::Waiting() const
@@ -651,7 +722,8 @@ int TZanObjectManager::MessageWaitState() const
     int state = 0;
     for (const auto& object : objects_) {
         if (object->Kind() != kinds::Msg) continue;
-        state = std::max<int>(state, static_cast<const TZanObjectDataMessage&>(*object).Window().State());
+        state = std::max<int>(state,
+                              static_cast<const TZanObjectDataMessage&>(*object).Window().State());
     }
     return state;
 }
@@ -706,7 +778,8 @@ void TZanObjectManager::UpdateSystemButtons(TZanScript& owner)
         buttons.push_back(&record->Button());
         selectLoad = selectLoad || LowerText(record->Button().UserString(0)) == "selectload";
     }
-    if (selectLoad && (selectLoadAge_ < 0 || selectLoadAge_ >= TSystemButtons::SelectLoadCheckFrames)) {
+    if (selectLoad &&
+        (selectLoadAge_ < 0 || selectLoadAge_ >= TSystemButtons::SelectLoadCheckFrames)) {
         selectLoadAvailable_ = owner.SaveFileReadable(TSystemButtons::SelectSaveFile);
         selectLoadAge_ = 0;
     }
@@ -727,15 +800,32 @@ bool TZanObjectManager::Navigate(int action, int x, int y, int& outX, int& outY)
     if (!env_.owner) return false;
     const uint32_t inputMask = env_.owner->InputMask;
     switch (action) {
-    case 26: NavigateDirection(x, y, inputMask, -1, 0, outX, outY); return true;
-    case 27: NavigateDirection(x, y, inputMask, 1, 0, outX, outY); return true;
-    case 28: NavigateDirection(x, y, inputMask, 0, -1, outX, outY); return true;
-    case 29: NavigateDirection(x, y, inputMask, 0, 1, outX, outY); return true;
-    case 30: NavigateTab(x, y, inputMask, 1, outX, outY); return true;
-    case 31: NavigateTab(x, y, inputMask, -1, outX, outY); return true;
-    case 32: NavigateTab(x, y, inputMask, 100, outX, outY); return true;
-    case 33: NavigateTab(x, y, inputMask, -100, outX, outY); return true;
-    default: return false;
+    case 26:
+        NavigateDirection(x, y, inputMask, -1, 0, outX, outY);
+        return true;
+    case 27:
+        NavigateDirection(x, y, inputMask, 1, 0, outX, outY);
+        return true;
+    case 28:
+        NavigateDirection(x, y, inputMask, 0, -1, outX, outY);
+        return true;
+    case 29:
+        NavigateDirection(x, y, inputMask, 0, 1, outX, outY);
+        return true;
+    case 30:
+        NavigateTab(x, y, inputMask, 1, outX, outY);
+        return true;
+    case 31:
+        NavigateTab(x, y, inputMask, -1, outX, outY);
+        return true;
+    case 32:
+        NavigateTab(x, y, inputMask, 100, outX, outY);
+        return true;
+    case 33:
+        NavigateTab(x, y, inputMask, -100, outX, outY);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -785,11 +875,14 @@ uint64_t TZanObjectManager::ObjectBytes(std::string_view kindName) const
     if (!kind) return Bookkeeping;
     switch (RecordClassOf(kind->number)) {
     case TRecordClass::Image:
-        return sizeof(TZanObjectDataImage) + sizeof(TImageLib) + sizeof(TAnimationBMP) + Bookkeeping;
+        return sizeof(TZanObjectDataImage) + sizeof(TImageLib) + sizeof(TAnimationBMP) +
+               Bookkeeping;
     case TRecordClass::Message:
-        return sizeof(TZanObjectDataMessage) + sizeof(TMessageLib) + sizeof(TAnimationBMP) + Bookkeeping;
+        return sizeof(TZanObjectDataMessage) + sizeof(TMessageLib) + sizeof(TAnimationBMP) +
+               Bookkeeping;
     case TRecordClass::Button:
-        return sizeof(TZanObjectDataButton) + sizeof(TButtonLib) + sizeof(TAnimationBMP) + Bookkeeping;
+        return sizeof(TZanObjectDataButton) + sizeof(TButtonLib) + sizeof(TAnimationBMP) +
+               Bookkeeping;
     case TRecordClass::ScrollBar:
         return sizeof(TZanObjectDataScrollBar) + sizeof(TImageScrollBar) +
                3 * (sizeof(TLockImage) + sizeof(TAnimationBMP)) + Bookkeeping;
@@ -799,6 +892,10 @@ uint64_t TZanObjectManager::ObjectBytes(std::string_view kindName) const
         return sizeof(TZanObjectDataSound) + Bookkeeping;
     case TRecordClass::List:
         return sizeof(TZanObjectDataStringList) + Bookkeeping;
+    case TRecordClass::File:
+        return sizeof(TZanObjectDataFile) + Bookkeeping;
+    case TRecordClass::Timer:
+        return sizeof(TZanObjectDataTimer) + Bookkeeping;
     default:
         return sizeof(TZanObjectDataService) + Bookkeeping;
     }

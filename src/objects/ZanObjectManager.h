@@ -89,8 +89,8 @@ public:
     void UpdateObjects(const TObjectUpdateParams& params, uint32_t groupMask);
     // A turned view turns the cells below priority 1000 about the screen
     // centre with one transform-stack entry.
-    void DrawObjects(TARGB8888CellDraw& draw, uint32_t drawMask, uint32_t groupMask,
-                     bool drawFixed, const TCameraView* view) override;
+    void DrawObjects(TARGB8888CellDraw& draw, uint32_t drawMask, uint32_t groupMask, bool drawFixed,
+                     const TCameraView* view) override;
     void MouseObjects(uint32_t inputMask, uint32_t buttons, uint32_t groupMask, int x, int y);
     TZanObjectDataCustom* FindClicked(uint32_t inputMask, uint32_t groupMask, uint8_t requiredGroup,
                                       int x, int y);
@@ -142,6 +142,11 @@ public:
 
 private:
     TImageLibContext ElementContext() const;
+    std::unique_ptr<TZanObjectDataCustom> BuildTimer(std::string name, uint8_t kind, uint8_t group);
+    // The object is in the list (not removed, not replaced by another of
+    // its name).
+    bool Contains(const TZanObjectDataCustom* object) const;
+    bool Retired(const TZanObjectDataCustom* object) const;
     void ObjectPoint(TZanObjectDataCustom& object, int x, int y, double& ox, double& oy);
     std::vector<TZanObjectDataCustom*> SortedInMask(uint32_t groupMask);
     TSwapResult SwapChannels(TZanObjectDataCustom& a, TZanObjectDataCustom& b);
@@ -168,6 +173,10 @@ private:
     std::vector<int32_t> priorities_;
     bool sortNeeded_ = true;
     std::vector<std::unique_ptr<TZanObjectDataCustom>> objects_;
+    // Update passes running (a timer's label may start another), and the
+    // objects removed meanwhile, freed when the last one ends.
+    int passes_ = 0;
+    std::vector<std::unique_ptr<TZanObjectDataCustom>> retired_;
     // "selectload" buttons: whether the select save loads, and the frames
     // since that was looked at (-1: never).
     bool selectLoadAvailable_ = false;

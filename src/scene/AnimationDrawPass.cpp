@@ -2,11 +2,13 @@
 
 #include "data/TextHelpers.h"
 #include "graphics/ARGB8888CellDraw.h"
+#include "scene/ARGB8888Model.h"
 #include "scene/AnimationBMP.h"
 #include "scene/AnimationQuad.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace tsukimi {
 namespace {
@@ -138,6 +140,28 @@ void TAnimationDrawPass::Run(TAnimationBMP& animation, const TDrawPassLevel& lev
     }
 }
 
+const TABMPImageData10* TAnimationDrawPass::Entry(const TAnimationBMP& animation,
+                                                  const TDrawPassLevel& level, int index) const
+{
+    const TABMPImageData10* data = animation.Images().At(static_cast<size_t>(index));
+    if (!data) return nullptr;
+    const int link = LinkNumber(data->label);
+    if (link >= 0 && level.links[static_cast<size_t>(link)])
+        return level.links[static_cast<size_t>(link)];
+    return data;
+}
+
+const TARGB8888* TAnimationDrawPass::PictureOf(const TAnimationBMP& animation,
+                                               const TABMPImageData10* data) const
+{
+    if (!data) return nullptr;
+    const TAnimationDrawState& state = animation.DrawState();
+    const bool surface = state.messageSurfaceEnabled || target_.messageSurface;
+    if (surface && IsMessageSurface(data->label))
+        return state.messageSurfaceEnabled ? state.messageSurface : target_.messageSurface;
+    return data->Picture();
+}
+
 TAnimationDrawPass::TImages TAnimationDrawPass::Resolve(const TAnimationBMP& animation,
                                                         const TDrawPassLevel& level,
                                                         const TABMPLayer10& layer,
@@ -147,19 +171,8 @@ TAnimationDrawPass::TImages TAnimationDrawPass::Resolve(const TAnimationBMP& ani
     const bool surface = state.messageSurfaceEnabled || target_.messageSurface;
     const TARGB8888* surfaceImage =
         state.messageSurfaceEnabled ? state.messageSurface : target_.messageSurface;
-    auto entry = [&](int index) -> const TABMPImageData10* {
-        const TABMPImageData10* data = animation.Images().At(static_cast<size_t>(index));
-        if (!data) return nullptr;
-        const int link = LinkNumber(data->label);
-        if (link >= 0 && level.links[static_cast<size_t>(link)])
-            return level.links[static_cast<size_t>(link)];
-        return data;
-    };
-    auto picture = [&](const TABMPImageData10* data) -> const TARGB8888* {
-        if (!data) return nullptr;
-        if (surface && IsMessageSurface(data->label)) return surfaceImage;
-        return data->Picture();
-    };
+    auto entry = [&](int index) { return Entry(animation, level, index); };
+    auto picture = [&](const TABMPImageData10* data) { return PictureOf(animation, data); };
     TImages images;
     images.data = entry(s.image);
     images.data2 = entry(s.image2);
@@ -269,7 +282,11 @@ void TAnimationDrawPass::Layer(TAnimationBMP& animation, const TDrawPassLevel& l
     case 15:
     case 16:
     case 17: StackOperation(level, s); break;
-    default: break; // 18: 3D models are not drawn yet
+    case 18:
+        Model(animation, level, s, images, c);
+        break;
+    default:
+        break;
     }
 }
 
@@ -439,6 +456,59 @@ void TAnimationDrawPass::Nested(TAnimationBMP& outer, const TDrawPassLevel& leve
     p.priority = level.params.priority + s.depth;
     p.timeOverride = static_cast<float>(FoldNestedTime(s.srcTime, data.length, data.loopStart));
     Run(nested, inner);
+}
+
+namespace {
+
+// The cell drawer as a model's canvas, with the animation's images as
+// textures.
+class TCellCanvas final : public TModelCanvas
+{
+public:
+    using Textures = std::function<const TARGB8888*(uint32_t)>;
+    TCellCanvas(TARGB8888CellDraw& draw, Textures textures)
+        : draw_(draw), textures_(std::move(textures))
+    {}
+    int Width() const override { return draw_.Width(); }
+    int Height() const override { return draw_.Height(); }
+    const TARGB8888* Texture(uint32_t number) const override { return textures_(number); }
+    void AddFace(const TCellVertices& v, const TCellStyle& style, bool mask) override
+    {
+        if (mask)
+            draw_.AddMaskQuad(v, style);
+        else
+            draw_.AddImageQuad(v, style);
+    }
+
+private:
+    TARGB8888CellDraw& draw_;
+    Textures textures_;
+};
+
+} // namespace
+
+// Kind 18: the image data's 3D model, placed by the layer's transform at a
+// size of 0 x 0, with the layer's colours after the caller's overrides.
+void TAnimationDrawPass::Model(const TAnimationBMP& animation, const TDrawPassLevel& level,
+                               const TLayerState& s, const TImages& images, const TCellColours& c)
+{
+    if (!images.data || !images.data->model || !target_.draw) return;
+    const TAnimationDrawParams& caller = level.params;
+    TModelDrawParams p;
+    p.matrix = LayerMatrix(s, 0, 0, true, caller.matrix, caller.depthScale);
+    p.mask = level.intoMask;
+    p.depthMode = s.depthMode;
+    p.filter = caller.filter != 0 ? caller.filter : s.filter;
+    p.blendType = caller.blendType != 0 ? caller.blendType : s.blend;
+    p.add = c.add;
+    p.multiply = c.multiply;
+    p.opacity = c.opacity;
+    p.priority = c.priority;
+    TCellCanvas canvas(*target_.draw, [&](uint32_t number) -> const TARGB8888* {
+        if (number > 255) return nullptr;
+        return PictureOf(animation, Entry(animation, level, static_cast<int>(number)));
+    });
+    images.data->model->Draw(&canvas, p);
 }
 
 // Kinds 6 and 8 while hit areas are recorded.

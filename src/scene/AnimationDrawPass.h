@@ -66,6 +66,12 @@ private:
         double priority = 0;
     };
 
+    // Image data `index` of the animation, or the caller's link entry its
+    // "*link" label names.
+    const TABMPImageData10* Entry(const TAnimationBMP& animation, const TDrawPassLevel& level,
+                                  int index) const;
+    // What image data shows: the message surface for its label, or its picture.
+    const TARGB8888* PictureOf(const TAnimationBMP& animation, const TABMPImageData10* data) const;
     TImages Resolve(const TAnimationBMP& animation, const TDrawPassLevel& level,
                     const TABMPLayer10& layer, TLayerState& s) const;
     TCellColours Colours(const TDrawPassLevel& level, const TLayerState& s,
@@ -83,6 +89,8 @@ private:
     void StackOperation(const TDrawPassLevel& level, const TLayerState& s);
     void Nested(TAnimationBMP& outer, const TDrawPassLevel& level, const TLayerState& s,
                 const TImages& images, const TCellColours& c, bool intoMask);
+    void Model(const TAnimationBMP& animation, const TDrawPassLevel& level, const TLayerState& s,
+               const TImages& images, const TCellColours& c);
     void HitArea(const TAnimationBMP& animation, const TDrawPassLevel& level, int index,
                  const TLayerState& s, const TImages& images);
 

@@ -568,9 +568,14 @@ void TAnimationLoader::DecodeImagePayload(TMemoryStream& stream, size_t length, 
             TMemoryStream own(bytes.data(), bytes.size());
             if (nested->Load(own, payloadName)) entry.animation = std::move(nested);
         }
+    } else if (ext == ".m") {
+        auto movie = std::make_unique<TARGB8888Movie>();
+        if (movie->LoadMovie(bytes)) entry.movie = std::move(movie);
+    } else if (ext == ".mdl") {
+        auto model = std::make_unique<TARGB8888Model>();
+        if (model->Load(bytes)) entry.model = std::move(model);
     }
-    // Motion movies, Theora movies and 3D models are recognised and left
-    // empty until their players exist.
+    // Theora movies are recognised and left empty until their player exists.
 }
 
 bool TAnimationLoader::ReadSoundBlock(TMemoryStream& stream)
@@ -760,6 +765,22 @@ void TAnimationLoader::Migrate(TABMPData10& data, int fileVersion)
     }
 }
 
+namespace {
+
+// The length N of a one-image animation: a movie's own, a nested
+// animation's, 1 for a still image.
+int32_t OneImageLength(const TABMPImageData10& image)
+{
+    constexpr uint32_t Most = 0x7FFFFFFF;
+    if (image.movie)
+        return static_cast<int32_t>(std::min(image.movie->Movie().MovieLength(), Most));
+    if (image.animation)
+        return static_cast<int32_t>(std::min(image.animation->Data().length, Most));
+    return 1;
+}
+
+} // namespace
+
 bool TAnimationLoader::LoadImageFile(TMemoryStream& stream, std::string_view fileName)
 {
     ClearTree();
@@ -789,7 +810,7 @@ bool TAnimationLoader::LoadImageFile(TMemoryStream& stream, std::string_view fil
     first.srcX = first.srcY = first.srcW = first.srcH = 0;
     first.srcTime = 0;
     first.x = first.y = 0;
-    const int32_t length = 1; // a still image; movies report their own length
+    const int32_t length = OneImageLength(*images.At(0));
     const int32_t second = length <= 50 ? 1000 : length;
     const int32_t shift = second - keys[1].time;
     for (size_t i = 1; i < keys.size(); ++i)

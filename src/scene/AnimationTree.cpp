@@ -105,6 +105,8 @@ void TABMPImageData10::ReleasePayload()
     filtered_.reset();
     cache_ = nullptr;
     animation.reset();
+    movie.reset();
+    model.reset();
 }
 
 void TABMPImageData10::SetImage(std::shared_ptr<TARGB8888> image, TARGB8888Manager* cache)
@@ -133,6 +135,7 @@ void TABMPImageData10::Filter()
 
 int TABMPImageData10::Width() const
 {
+    if (movie) return movie->Width();
     if (image_) return image_->Width();
     if (animation) return static_cast<int>(std::min<uint32_t>(animation->Data().width, 0x7FFFFFFF));
     return 0;
@@ -140,6 +143,7 @@ int TABMPImageData10::Width() const
 
 int TABMPImageData10::Height() const
 {
+    if (movie) return movie->Height();
     if (image_) return image_->Height();
     if (animation)
         return static_cast<int>(std::min<uint32_t>(animation->Data().height, 0x7FFFFFFF));

@@ -5,7 +5,9 @@
 // name); motions, layers, images and sounds also keep the name stored in the
 // file.
 #include "graphics/ARGB8888.h"
+#include "movie/ARGB8888Movie.h"
 #include "scene/AnimationKey.h"
+#include "scene/ARGB8888Model.h"
 
 #include <cstdint>
 #include <memory>
@@ -127,10 +129,16 @@ public:
     // decoded image.
     void SetEffect(std::string_view effect);
     const std::string& Effect() const { return effect_; }
-    // What is drawn: the filtered copy when there is one, else the image.
-    const TARGB8888* Picture() const { return filtered_ ? filtered_.get() : image_.get(); }
+    // What is drawn: the movie's current frame, else the filtered copy when
+    // there is one, else the image.
+    const TARGB8888* Picture() const
+    {
+        if (movie) return movie.get();
+        return filtered_ ? filtered_.get() : image_.get();
+    }
     const TAnimationBMP* Animation() const { return animation.get(); }
-    // Width and height of the image, or of a nested animation's canvas.
+    // Width and height of the movie or image, or of a nested animation's
+    // canvas.
     int Width() const;
     int Height() const;
 
@@ -140,6 +148,8 @@ public:
     int32_t offsetX = 0, offsetY = 0, offsetZ = 0;
     uint8_t recordVersion = 13;
     std::unique_ptr<TAnimationBMP> animation; // a nested animation payload
+    std::unique_ptr<TARGB8888Movie> movie;    // a motion movie payload
+    std::unique_ptr<TARGB8888Model> model;    // a 3D model payload
     std::vector<uint8_t> payload;             // kept when the keep-payload flag is set
 
 private:

@@ -172,6 +172,9 @@ protected:
     void Step();
     // Lays out everything unread at once (up to MaxFlushSteps steps).
     void Flush();
+    // The style the next characters take, for windows that set it
+    // themselves rather than through tags.
+    TStyle& MutableStyle() { return style_; }
 
 private:
     struct TRect

@@ -4,7 +4,6 @@
 // the backlog it commits messages to and the sound services its voices
 // play through. Each may be absent.
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 
@@ -47,23 +46,6 @@ class TBacklogSink
 public:
     virtual ~TBacklogSink() = default;
     virtual void AddEntry(const TBacklogEntry& entry) = 0;
-};
-
-// The last 256 committed messages, kept in memory.
-class TMemoryBacklog final : public TBacklogSink
-{
-public:
-    static constexpr size_t Capacity = 256;
-    void AddEntry(const TBacklogEntry& entry) override
-    {
-        if (entry.text.empty()) return;
-        if (entries_.size() == Capacity) entries_.pop_front();
-        entries_.push_back(entry);
-    }
-    const std::deque<TBacklogEntry>& Entries() const { return entries_; }
-
-private:
-    std::deque<TBacklogEntry> entries_;
 };
 
 struct TMessageServices

@@ -14,7 +14,15 @@ public:
     // False when the game data has no layout for it; the engine then runs
     // the screen's script label instead.
     virtual bool Available() const = 0;
-    virtual void Open() = 0;
+    // The same for the save (false) or load (true) mode of a screen that has
+    // both.
+    virtual bool AvailableFor(bool isLoad) const
+    {
+        (void)isLoad;
+        return Available();
+    }
+    // `isLoad`: the load mode of the save and load screen; others ignore it.
+    virtual void Open(bool isLoad) = 0;
     virtual void Close() = 0;
     virtual void Reset() {}
     // Menu: the choice (0 = still open). Backlog: 1 once closed.
@@ -31,7 +39,7 @@ class TUnavailableScreen final : public TSystemScreen
 {
 public:
     bool Available() const override { return false; }
-    void Open() override {}
+    void Open(bool) override {}
     void Close() override {}
     int Step(uint32_t) override { return 1; }
 };

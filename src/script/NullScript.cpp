@@ -89,4 +89,13 @@ TSystemRequest TNullScript::TakeRequest()
     return out;
 }
 
+TARGB8888CellDraw* TNullScript::DrawContext()
+{
+    if (!draw_) {
+        draw_ = std::make_unique<TARGB8888CellDraw>();
+        draw_->SetSize(width_, height_);
+    }
+    return draw_.get();
+}
+
 } // namespace tsukimi

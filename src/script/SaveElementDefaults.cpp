@@ -1,5 +1,7 @@
 #include "script/SaveElementDefaults.h"
 
+#include "scene/ZanLogData.h"
+
 #include "data/TextHelpers.h"
 #include "script/TextInputSettings.h"
 
@@ -109,22 +111,6 @@ constexpr int32_t EffectChannelCount = 15;
 // Defaults of an element's sound channels.
 constexpr int32_t DefaultStreamChannel = StreamChannelCount - 2;
 constexpr int32_t DefaultEffectChannelBase = EffectChannelCount - 4;
-
-// --- Backlog ------------------------------------------------------------------------
-
-constexpr uint32_t BacklogSlots = 256;
-constexpr int32_t BacklogDefaultVolume = 255;
-
-void SkipBacklog(TMemoryStream& stream)
-{
-    const uint32_t count = stream.ReadU32();
-    const uint32_t writePosition = stream.ReadU32();
-    if (count > BacklogSlots || writePosition >= BacklogSlots) Malformed("backlog: bad count");
-    for (uint32_t slot = 0; slot < BacklogSlots; ++slot) {
-        SkipStrings(stream, 3); // name, text, voice file
-        stream.Skip(16);        // quiet level, start offset, volume, gain
-    }
-}
 
 // --- Sound ----------------------------------------------------------------------------
 
@@ -333,20 +319,7 @@ void SkipFlash(TMemoryStream& stream)
 
 void WriteResetBacklogState(TMemoryStream& stream)
 {
-    stream.WriteU32(0); // entry count
-    stream.WriteU32(0); // next write position
-    for (uint32_t slot = 0; slot < BacklogSlots; ++slot) {
-        WriteEmptyStrings(stream, 3);
-        stream.WriteI32(0); // quiet-skip level
-        stream.WriteI32(0); // start offset
-        stream.WriteI32(BacklogDefaultVolume);
-        stream.WriteI32(0); // gain
-    }
-}
-
-bool SkipBacklogState(TMemoryStream& stream)
-{
-    return Guarded(stream, SkipBacklog);
+    TZanLogData().SaveToStream(stream);
 }
 
 void WriteResetSoundState(TMemoryStream& stream)

@@ -13,10 +13,7 @@
 // byte and up to 127 bytes in a 128-byte field (a length byte above 127 reads
 // as 127); floats are 32-bit IEEE.
 //
-// Backlog (reset: 5640 bytes)
-//   entry count u32 (0..256), next write position u32 (0..255), then 256
-//   slots: name, text, voice file (strings), quiet-skip level, start offset,
-//   volume, gain (32-bit each). Reset: no entries, empty slots with volume 255.
+// Backlog (reset: 5640 bytes): the empty ring of TZanLogData (ZanLogData.h).
 //
 // Sound (reset: 25118 bytes; fixed size)
 //   15 effect slot records of 274 bytes, then 16 stream slot records of 1313.
@@ -84,7 +81,6 @@ inline constexpr size_t ResetTextInputStateSize = 50;
 inline constexpr size_t ResetFlashStateSize = 2198;
 
 void WriteResetBacklogState(TMemoryStream& stream);
-bool SkipBacklogState(TMemoryStream& stream);
 
 void WriteResetSoundState(TMemoryStream& stream);
 bool SkipSoundState(TMemoryStream& stream);

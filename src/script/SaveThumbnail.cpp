@@ -31,13 +31,15 @@ uint16_t Pixel555(uint32_t argb)
 
 } // namespace
 
-std::vector<uint8_t> EncodeThumbnailBmp(const TARGB8888& image)
+std::vector<uint8_t> EncodeThumbnailBmp(const TARGB8888& image, int bitsPerPixel)
 {
     const TALSGBitmap* bitmap = image.Buffer();
     if (!bitmap || bitmap->Width() <= 0 || bitmap->Height() <= 0) return {};
+    const bool full = bitsPerPixel == 24;
+    const uint32_t pixelSize = full ? 3 : 2;
     const uint32_t width = static_cast<uint32_t>(bitmap->Width());
     const uint32_t height = static_cast<uint32_t>(bitmap->Height());
-    const uint32_t rowSize = (width * 2 + 3) / 4 * 4;
+    const uint32_t rowSize = (width * pixelSize + 3) / 4 * 4;
     const uint32_t pixelBytes = rowSize * height;
     const uint32_t offset = FileHeaderSize + InfoHeaderSize;
 
@@ -51,9 +53,9 @@ std::vector<uint8_t> EncodeThumbnailBmp(const TARGB8888& image)
     PutU32(out, InfoHeaderSize);
     PutU32(out, width);
     PutU32(out, height);
-    PutU16(out, 1);  // planes
-    PutU16(out, 16); // bits per pixel
-    PutU32(out, 0);  // BI_RGB: 5-5-5
+    PutU16(out, 1); // planes
+    PutU16(out, pixelSize * 8);
+    PutU32(out, 0); // BI_RGB (5-5-5 at 16 bits)
     PutU32(out, pixelBytes);
     PutU32(out, 0);
     PutU32(out, 0);
@@ -61,9 +63,15 @@ std::vector<uint8_t> EncodeThumbnailBmp(const TARGB8888& image)
     PutU32(out, 0);
     for (int y = bitmap->Height() - 1; y >= 0; --y) {
         const uint32_t* row = bitmap->Row(y);
-        for (uint32_t x = 0; x < width; ++x)
-            PutU16(out, Pixel555(row[x]));
-        for (uint32_t pad = width * 2; pad < rowSize; ++pad)
+        for (uint32_t x = 0; x < width; ++x) {
+            if (full) {
+                for (int shift : {0, 8, 16})
+                    out.push_back(static_cast<uint8_t>(row[x] >> shift));
+            } else {
+                PutU16(out, Pixel555(row[x]));
+            }
+        }
+        for (uint32_t pad = width * pixelSize; pad < rowSize; ++pad)
             out.push_back(0);
     }
     return out;

@@ -5,6 +5,7 @@
 #include "script/ScriptText.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace tsukimi {
 
@@ -331,47 +332,48 @@ bool TZanReader::GotoChangedLine(int index, int column)
     form_ = nullptr;
     if (!hasLines_ || index < 0 || index >= static_cast<int>(lines_.size())) return false;
     const TLabelData* label = Label(currentLabel_);
-    const bool transformed = !(label && label->Raw == 1);
-    if (transformed && OnLabelLine && label)
-        OnLabelLine(label->Key, linesSinceLabel_);
+    if (OnLabelLine && label && label->Raw != 1) OnLabelLine(label->Key, linesSinceLabel_);
     lineIndex_ = index;
     column_ = column;
     next_ = 0;
     // A line the transforms leave as it was loaded is read in place, with
     // its parsed commands; a changed one is an owned copy.
+    lineText_ = CurrentForm(index, label, ownedLine_);
+    if (lineText_.data() == lines_[static_cast<size_t>(index)].data())
+        form_ = &forms_[static_cast<size_t>(index)];
+    return true;
+}
+
+std::string_view TZanReader::CurrentForm(int index, const TLabelData* label,
+                                         std::string& owned) const
+{
     const std::string& loaded = lines_[static_cast<size_t>(index)];
     std::string_view text = loaded;
-    bool plain = true;
-    if (transformed && replaceEnabled_ && (lineTransform_ || !replacements_.empty())) {
+    if (label && label->Raw == 1) return text;
+    if (replaceEnabled_ && (lineTransform_ || !replacements_.empty())) {
         std::string changed(text);
         if (lineTransform_) changed = lineTransform_(changed);
         changed = ApplyReplacements(std::move(changed));
         if (changed != loaded) {
-            ownedLine_ = std::move(changed);
-            text = ownedLine_;
-            plain = false;
+            owned = std::move(changed);
+            text = owned;
         }
     }
-    if (transformed) {
-        if (text.empty() && !emptyLinePrefix_.empty()) {
-            ownedLine_ = emptyLinePrefix_;
-            text = ownedLine_;
-            plain = false;
-        }
-        if (!text.empty()) {
-            const char c = text[0];
-            if (c != '\t' && c != ' ' && c != '/' && c != '@' && c != '\\' && !textLinePrefix_.empty()) {
-                std::string joined = textLinePrefix_;
-                joined += text;
-                ownedLine_ = std::move(joined);
-                text = ownedLine_;
-                plain = false;
-            }
+    if (text.empty() && !emptyLinePrefix_.empty()) {
+        owned = emptyLinePrefix_;
+        text = owned;
+    }
+    if (!text.empty()) {
+        const char c = text[0];
+        if (c != '\t' && c != ' ' && c != '/' && c != '@' && c != '\\' &&
+            !textLinePrefix_.empty()) {
+            std::string joined = textLinePrefix_;
+            joined += text;
+            owned = std::move(joined);
+            text = owned;
         }
     }
-    lineText_ = text;
-    if (plain) form_ = &forms_[static_cast<size_t>(index)];
-    return true;
+    return text;
 }
 
 std::string TZanReader::ApplyReplacements(std::string text) const
@@ -461,9 +463,9 @@ TZanReader::TLineCommand* TZanReader::CommandAt(TLineForm& form, int column)
         SplitLine(lineIndex_);
     std::vector<TLineCommand>& commands = form.Commands;
     if (next_ >= commands.size() || commands[next_].Column != column) [[unlikely]] {
-        const auto it = std::lower_bound(
-            commands.begin(), commands.end(), column,
-            [](const TLineCommand& c, int value) { return c.Column < value; });
+        const auto it =
+            std::lower_bound(commands.begin(), commands.end(), column,
+                             [](const TLineCommand& c, int value) { return c.Column < value; });
         if (it == commands.end() || it->Column != column) return nullptr;
         next_ = static_cast<size_t>(it - commands.begin());
     }
@@ -661,7 +663,7 @@ void TZanReader::SaveState(TMemoryStream* stream)
 bool TZanReader::LoadState(TMemoryStream* stream)
 {
     if (!stream) return false;
-    std::string fileName, labelName, textPrefix, emptyPrefix;
+    std::string fileName, labelName, textPrefix, emptyPrefix, savedLine;
     int32_t lineOffset = 0, column = 0;
     bool enabled = true;
     std::vector<TReplaceData> table;
@@ -674,7 +676,7 @@ bool TZanReader::LoadState(TMemoryStream* stream)
         enabled = stream->ReadU8() != 0;
         textPrefix = ReadShortString(*stream);
         emptyPrefix = ReadShortString(*stream);
-        ReadString(*stream); // the line is rebuilt from the script
+        savedLine = ReadString(*stream); // the line is rebuilt from the script
         const int32_t count = stream->ReadI32();
         // Each entry holds at least two string lengths and its kind.
         if (count < 0 || static_cast<uint64_t>(count) * 8 > stream->Remaining()) {
@@ -702,7 +704,39 @@ bool TZanReader::LoadState(TMemoryStream* stream)
     replacements_ = std::move(table);
     UpdateTransforming();
     LoadScript(fileName_, true);
-    return JumpToLabel(labelName_, savedLineOffset_, savedColumn_);
+    const int label = FindLabel(labelName_);
+    const int offset =
+        label >= 0 ? AnchoredOffset(label, savedLineOffset_, savedLine) : savedLineOffset_;
+    if (offset != savedLineOffset_ && OnResumeMoved)
+        OnResumeMoved(labelName_, offset, savedLineOffset_);
+    return JumpToLabelIndex(label, offset, savedColumn_);
+}
+
+// A game updated after the save may have lines added or removed above the
+// saved place. When the line there no longer reads as it did, the nearest
+// line under the same label that does is taken (the later on a tie);
+// without one, or with an empty saved line, the saved offset stands.
+int TZanReader::AnchoredOffset(int labelIndex, int savedOffset, std::string_view savedLine) const
+{
+    const TLabelData& label = labels_[static_cast<size_t>(labelIndex)];
+    const int first = label.Line;
+    const size_t next = static_cast<size_t>(labelIndex) + 1;
+    const int end = next < labels_.size() ? std::max(labels_[next].Line, first + 1)
+                                          : static_cast<int>(lines_.size());
+    std::string owned;
+    auto matches = [&](int offset) {
+        const int index = first + offset;
+        return index >= first && index < end && CurrentForm(index, &label, owned) == savedLine;
+    };
+    if (savedLine.empty() || first + savedOffset < 0 ||
+        (first + savedOffset < static_cast<int>(lines_.size()) &&
+         CurrentForm(first + savedOffset, &label, owned) == savedLine))
+        return savedOffset;
+    for (int distance = 1; distance < end - first + std::abs(savedOffset) + 1; ++distance) {
+        if (matches(savedOffset + distance)) return savedOffset + distance;
+        if (matches(savedOffset - distance)) return savedOffset - distance;
+    }
+    return savedOffset;
 }
 
 } // namespace tsukimi

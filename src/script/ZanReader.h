@@ -26,7 +26,7 @@ struct TLabelData
     std::string File; // lower-cased name of the file holding it
     int32_t FileLine = 0;
     uint32_t Raw = 0; // 1 for "@@!": lines taken verbatim
-    std::string Key; // File + Name, as OnLabelLine is given it
+    std::string Key;  // File + Name, as OnLabelLine is given it
 };
 
 struct TReplaceData
@@ -58,6 +58,9 @@ public:
     // Called for every line read under an ordinary label with the label's
     // file + name and the lines since it.
     std::function<void(std::string_view labelKey, int linesSinceLabel)> OnLabelLine;
+    // Called when a loaded state resumes at another offset under its label
+    // than the one saved, because the saved line moved in the script.
+    std::function<void(std::string_view label, int offset, int savedOffset)> OnResumeMoved;
 
     TZanReader(TScriptSource* source, TScriptErrorReport report, TScriptSettings settings = {});
     // The current line views the reader's own lines.
@@ -69,6 +72,8 @@ public:
     void SetLineTransform(std::function<std::string(std::string_view)> transform);
     // Null: replacement kinds 1-4 leave lines unchanged.
     void SetReplacePatterns(TReplacePatterns* patterns) { patterns_ = patterns; }
+    // Where scripts (and the text files of list and file objects) are read.
+    TScriptSource* Source() const { return source_; }
 
     void Clear();
     bool LoadScript(std::string_view name, bool force);
@@ -78,7 +83,8 @@ public:
     std::string_view ReadCommand()
     {
         if (const TLineCommand* command = NextPlainCommand()) [[likely]]
-            return {lineText_.data() + command->TextStart, static_cast<size_t>(command->TextLength)};
+            return {lineText_.data() + command->TextStart,
+                    static_cast<size_t>(command->TextLength)};
         return ReadAnyCommand();
     }
     // Where the parsed form of the command just read is kept with the
@@ -98,7 +104,10 @@ public:
     }
     // Called before lines and their parsed commands are freed, so that
     // whatever views them can take a copy.
-    void SetBeforeLinesFreed(std::function<void()> handler) { beforeLinesFreed_ = std::move(handler); }
+    void SetBeforeLinesFreed(std::function<void()> handler)
+    {
+        beforeLinesFreed_ = std::move(handler);
+    }
     bool NextLine()
     {
         ++linesSinceLabel_;
@@ -186,9 +195,9 @@ private:
     // line from its start.
     struct TLineCommand
     {
-        int32_t Column = 0, End = 0; // the column it starts at; where the next starts
+        int32_t Column = 0, End = 0;           // the column it starts at; where the next starts
         int32_t TextStart = 0, TextLength = 0; // the command, trimmed of spaces
-        int32_t Label = -1; // a label line: the label it passes (FindLabel)
+        int32_t Label = -1;                    // a label line: the label it passes (FindLabel)
         std::unique_ptr<TParsedCommand> Parsed;
     };
     // Where each line came from: an index into originFiles_ (names as read,
@@ -226,6 +235,11 @@ private:
     size_t ScanEnd(std::string_view text, size_t start) const;
     void SplitLine(int index);
     TLineCommand* CommandAt(TLineForm& form, int column);
+    // Line `index` as it reads when made current under `label` (null:
+    // none): a view of the loaded line, or of `owned` when changed.
+    std::string_view CurrentForm(int index, const TLabelData* label, std::string& owned) const;
+    // The line offset under the label to resume a save at.
+    int AnchoredOffset(int labelIndex, int savedOffset, std::string_view savedLine) const;
     std::string_view FinishCommand(std::string_view command);
     // ReadCommand's usual step: the next command when it stands in a line
     // read as loaded, where the reader is or at the start of the next line

@@ -44,6 +44,7 @@ struct TParsedSave
     uint32_t version = 0;
     TZanSaveData::TDescriptions descriptions;
     std::vector<uint8_t> thumbnailBytes;
+    std::vector<uint8_t> largeThumbnailBytes;
     std::unique_ptr<TARGB8888> thumbnail;
     std::optional<std::vector<uint8_t>> body;
 };
@@ -82,6 +83,27 @@ bool ReadSection(TMemoryStream& in, bool keep, std::vector<uint8_t>& bytes)
     return true;
 }
 
+// The length a bitmap file's header gives itself; 0 when it has none.
+uint32_t BitmapFileSize(std::span<const uint8_t> file)
+{
+    if (file.size() < 6 || file[0] != 'B' || file[1] != 'M') return 0;
+    return uint32_t{file[2]} | uint32_t{file[3]} << 8 | uint32_t{file[4]} << 16 |
+           uint32_t{file[5]} << 24;
+}
+
+// Splits off a large picture that follows the thumbnail's bitmap file in
+// the section. A section holding one bitmap, or one whose header does not
+// give its length, is all thumbnail; what follows a thumbnail must be a
+// whole bitmap file.
+bool SplitThumbnailSection(std::vector<uint8_t>& section, std::vector<uint8_t>& large)
+{
+    const uint32_t first = BitmapFileSize(section);
+    if (first < 14 || first >= section.size()) return true;
+    large.assign(section.begin() + first, section.end());
+    section.resize(first);
+    return BitmapFileSize(large) == large.size();
+}
+
 bool UnpackBody(std::vector<uint8_t>& body, const TParsedSave& save, uint32_t seed,
                 uint32_t maxSize)
 {
@@ -99,6 +121,7 @@ bool ParseSave(TMemoryStream& in, uint32_t seed, uint32_t maxBodySize, bool want
 {
     if (!ParseHeader(in, seed, out)) return false;
     if (!ReadSection(in, wantThumbnail, out.thumbnailBytes)) return false;
+    if (!SplitThumbnailSection(out.thumbnailBytes, out.largeThumbnailBytes)) return false;
     if (!out.thumbnailBytes.empty()) out.thumbnail = DecodeThumbnailBmp(out.thumbnailBytes);
     std::vector<uint8_t> body;
     if (!ReadSection(in, wantBody, body)) return false;
@@ -171,6 +194,7 @@ bool TZanSaveData::ReadFromStream(TMemoryStream& stream, bool wantThumbnail, boo
             version_ = parsed.version;
             descriptions_ = std::move(parsed.descriptions);
             thumbnailBytes_ = std::move(parsed.thumbnailBytes);
+            largeThumbnailBytes_ = std::move(parsed.largeThumbnailBytes);
             thumbnail_ = std::move(parsed.thumbnail);
             body_ = std::move(parsed.body);
             return true;
@@ -214,8 +238,10 @@ bool TZanSaveData::WriteToStream(TMemoryStream& stream, bool scramble, bool comp
     const std::vector<uint8_t> body = PackBody(scramble, compress);
     TMemoryStream payload;
     payload.WriteBytes(HeaderBytes(scramble, compress));
-    payload.WriteU32(static_cast<uint32_t>(thumbnailBytes_.size()));
+    const size_t large = thumbnailBytes_.empty() ? 0 : largeThumbnailBytes_.size();
+    payload.WriteU32(static_cast<uint32_t>(thumbnailBytes_.size() + large));
     payload.WriteBytes(thumbnailBytes_);
+    payload.WriteBytes(std::span(largeThumbnailBytes_).first(large));
     payload.WriteU32(static_cast<uint32_t>(body.size()));
     payload.WriteBytes(body);
     WriteChecked(payload.Bytes(), stream);
@@ -246,6 +272,12 @@ void TZanSaveData::SetHeader(std::span<const std::string> texts)
         descriptions_[i] = i < texts.size() ? CutDescriptionText(texts[i]) : std::string();
 }
 
+void TZanSaveData::ReplaceDescriptions(std::span<const std::string> texts)
+{
+    for (size_t i = 0; i < DescriptionCount && i < texts.size(); ++i)
+        descriptions_[i] = CutDescriptionText(texts[i]);
+}
+
 void TZanSaveData::SetThumbnail(const TARGB8888& picture)
 {
     SetThumbnailBytes(EncodeThumbnailBmp(picture));
@@ -260,6 +292,7 @@ void TZanSaveData::SetThumbnailBytes(std::vector<uint8_t> bitmapFile)
 void TZanSaveData::ClearThumbnail()
 {
     thumbnailBytes_.clear();
+    largeThumbnailBytes_.clear();
     thumbnail_.reset();
 }
 

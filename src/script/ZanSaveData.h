@@ -11,7 +11,8 @@
 //     702 256  description texts 5-6
 //     958  66  zero
 //   - the thumbnail section: size (32-bit, 0 = none), then a 15-bit bitmap
-//     file (SaveThumbnail.h);
+//     file (SaveThumbnail.h), and with ThumbScale=2 a 24-bit one at twice
+//     the size after it (the size covers both);
 //   - the body section: size (32-bit), then the body, PackCompress-ed when
 //     compressed and then BlockScramble-encoded when scrambled.
 // The scrambling seed is the game's CodeKey (its low 24 bits).
@@ -103,6 +104,9 @@ public:
     // Description texts 0-6 from the first seven of `texts` (fewer: the rest
     // empty; more: ignored), each cut by CutDescriptionText.
     void SetHeader(std::span<const std::string> texts);
+    // Description texts 0.. from `texts` (at most seven), each cut by
+    // CutDescriptionText; the others stay.
+    void ReplaceDescriptions(std::span<const std::string> texts);
     void SetDate(double days) { date_ = days; }
     void SetBody(std::vector<uint8_t> body) { body_ = std::move(body); }
     void SetBody(std::span<const uint8_t> body) { body_.emplace(body.begin(), body.end()); }
@@ -115,6 +119,14 @@ public:
     void SetThumbnail(const TARGB8888& picture);
     // A ready bitmap file (written as it is); empty = none.
     void SetThumbnailBytes(std::vector<uint8_t> bitmapFile);
+    // The large picture of ThumbScale=2: a bitmap file (24-bit, twice the
+    // thumbnail's size) written right after the thumbnail's, inside the
+    // same section, so readers that know only the thumbnail skip it with
+    // the section. Written only with a thumbnail; empty = none.
+    void SetLargeThumbnailBytes(std::vector<uint8_t> bitmapFile)
+    {
+        largeThumbnailBytes_ = std::move(bitmapFile);
+    }
     void ClearThumbnail();
 
     // --- Header fields: as set, or as read by the last successful read.
@@ -136,6 +148,9 @@ public:
 
     // The thumbnail bitmap file; empty when none.
     const std::vector<uint8_t>& ThumbnailBytes() const { return thumbnailBytes_; }
+    // The large picture's bitmap file (read with the thumbnail); empty
+    // when none. DecodeThumbnailBmp decodes it.
+    const std::vector<uint8_t>& LargeThumbnailBytes() const { return largeThumbnailBytes_; }
     // The decoded thumbnail; null when none was wanted, none is present or
     // it did not decode.
     const TARGB8888* Thumbnail() const { return thumbnail_.get(); }
@@ -154,6 +169,7 @@ private:
     TDescriptions descriptions_;
     std::optional<std::vector<uint8_t>> body_;
     std::vector<uint8_t> thumbnailBytes_;
+    std::vector<uint8_t> largeThumbnailBytes_;
     std::unique_ptr<TARGB8888> thumbnail_;
 };
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 namespace tsukimi {
 
@@ -140,7 +141,7 @@ std::vector<uint8_t> TZanScript::SceneBitmap(const TRenderOptions& options)
     return bitmap.TakeBytes();
 }
 
-std::vector<uint8_t> TZanScript::ThumbnailBitmap()
+TZanScript::TThumbnailFiles TZanScript::ThumbnailBitmaps()
 {
     const int width = config_.ScreenWidth, height = config_.ScreenHeight;
     const int thumbWidth = config_.ThumbnailWidth, thumbHeight = config_.ThumbnailHeight;
@@ -153,7 +154,13 @@ std::vector<uint8_t> TZanScript::ThumbnailBitmap()
     RecordScene(scene, false, DrawGroups & block_.ThumbnailGroupMask);
     scene.Render({});
     scene.Target().Downscale(thumb);
-    return EncodeThumbnailBmp(thumb);
+    TThumbnailFiles files{EncodeThumbnailBmp(thumb), {}};
+    TARGB8888 large;
+    if (config_.ThumbnailScale == 2 && large.SetSize(thumbWidth * 2, thumbHeight * 2, ThumbnailLimits)) {
+        scene.Target().Downscale(large);
+        files.Large = EncodeThumbnailBmp(large, 24);
+    }
+    return files;
 }
 
 const uint8_t* TZanScript::BandRedraws(int& count) const
@@ -236,6 +243,10 @@ bool TZanScript::Initialize(TZanScript* partner, TZanScriptServices services)
     reader_.OnLabelLine = nullptr;
     if (services_.ReadLog)
         reader_.OnLabelLine = [this](std::string_view key, int offset) { ReadLineLogged(key, offset); };
+    reader_.OnResumeMoved = [](std::string_view label, int offset, int savedOffset) {
+        std::fprintf(stderr, "save: resumed %.*s at +%d (saved +%d)\n", static_cast<int>(label.size()),
+                     label.data(), offset, savedOffset);
+    };
     if (services_.EnsureSaveFolder && !services_.EnsureSaveFolder()) return false;
     random_.Seed(MillisecondSeed());
     LoadSceneSkipOverlay();
@@ -418,18 +429,29 @@ void TZanScript::ExecuteText(std::string_view text)
 void TZanScript::RunEventLabel(std::string_view rawLabel, std::string_view label, bool asSubr,
                                std::string_view text)
 {
-    std::string chosen;
+    std::string_view chosen;
     if (!rawLabel.empty() && reader_.FindLabel(rawLabel) >= 0)
         chosen = rawLabel;
     else if (!label.empty() && reader_.FindLabel(label) >= 0)
         chosen = label;
     else
         return;
+    RunCall(std::string(asSubr ? "\\subr," : "\\sub,") + std::string(chosen) + ",self,\"" +
+            std::string(text) + "\"");
+}
+
+void TZanScript::RunLabelCall(std::string_view label, std::string_view arguments)
+{
+    if (label.empty() || reader_.FindLabel(label) < 0) return;
+    RunCall("\\subr," + std::string(label) + ",self," + std::string(arguments));
+}
+
+void TZanScript::RunCall(const std::string& call)
+{
     TNestingGuard guard(*this);
     if (!guard.Entered()) return;
     const int remembered = thread_.Count();
-    ExecuteText(std::string(asSubr ? "\\subr," : "\\sub,") + chosen + ",self,\"" +
-                std::string(text) + "\"");
+    ExecuteText(call);
     for (int i = 0; i < 65537 && thread_.Count() > remembered; ++i) {
         if (errorRaised_ || reader_.AtEnd()) break;
         const uint8_t state = CurrentRoutine().WaitState;

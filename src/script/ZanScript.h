@@ -11,6 +11,7 @@
 #include "scene/Camera.h"
 #include "scene/ImageLib.h"
 #include "scene/ZanGraphic.h"
+#include "scene/ZanLogData.h"
 #include "script/ScriptCallStack.h"
 #include "script/ScriptInput.h"
 #include "script/ScriptObjects.h"
@@ -59,6 +60,8 @@ struct TZanScriptConfig
     // The save thumbnail's size (ThumWidth, ThumHeight).
     int ThumbnailWidth = 128;
     int ThumbnailHeight = 96;
+    // ThumbScale: 2 adds the large picture to saves.
+    int ThumbnailScale = 1;
     // What the cursor layers and the scene-skip overlay load through.
     TImageLibContext Images;
     // What the variable stores may hold (shared by the engine's two
@@ -106,6 +109,9 @@ struct TZanScriptServices
     uint8_t* DeferredSoundFlag = nullptr;
     // Told of every name the path resolver looks up (null: nobody).
     TZanPath::Trace PathTrace;
+    // The engine's backlog, which saves carry and "log" acts on (null: the
+    // interpreter keeps one of its own).
+    TZanLogData* Backlog = nullptr;
 };
 
 class TZanScript final : public TZanScriptInterface
@@ -151,6 +157,10 @@ public:
     void Advance(int x, int y, bool automatic, int kind);
     void RunEventLabel(std::string_view rawLabel, std::string_view label, bool asSubr,
                        std::string_view text);
+    // "\\subr," + label + ",self," + arguments, the arguments unquoted (so
+    // they may be several), run at once as an event label is; nothing when
+    // the reader does not know the label.
+    void RunLabelCall(std::string_view label, std::string_view arguments);
     TReturnValue Evaluate(std::string_view text);
     bool SetInteger(std::string_view name, int element, int32_t value);
     bool SetString(std::string_view name, int element, std::string_view value);
@@ -173,6 +183,8 @@ public:
     bool RunTextDialog() { return services_.TextDialog && services_.TextDialog(textInput_); }
     const TZanSystemKey& KeyMap() const { return keyMap_; }
     TLabelLog* ReadLog() const { return services_.ReadLog; }
+    // The engine's backlog, or this interpreter's own when it was given none.
+    TZanLogData& Backlog() { return services_.Backlog ? *services_.Backlog : ownBacklog_; }
     TLabelLog* FileLog() const { return services_.FileLog; }
     bool ReadLogLocked() const { return readLogSuppressed_; }
     void SetReadLogLocked(bool locked) { readLogSuppressed_ = locked; }
@@ -220,8 +232,14 @@ public:
     // (a transition started or ended); asking clears it.
     bool TakeFreshFrame() override { return graphic_->TakeFresh(); }
     // The scene at the thumbnail size with the thumbnail group mask, as the
-    // 15-bit bitmap file of a save; empty without a screen.
-    std::vector<uint8_t> ThumbnailBitmap();
+    // 15-bit bitmap file of a save, and with a thumbnail scale of 2 as a
+    // 24-bit one at twice that size; empty without a screen.
+    struct TThumbnailFiles
+    {
+        std::vector<uint8_t> Small, Large;
+    };
+    TThumbnailFiles ThumbnailBitmaps();
+    std::vector<uint8_t> ThumbnailBitmap() { return ThumbnailBitmaps().Small; }
     TScriptThread& Thread() { return thread_; }
     TScriptRoutine& CurrentRoutine()
     {
@@ -246,6 +264,11 @@ public:
     platform::FrameView Graphic() const override;
     platform::MutableFrame MutableGraphic() override;
     platform::FrameView ContextImage() const override { return Graphic(); }
+    TARGB8888CellDraw* DrawContext() override { return &graphic_->CellDraw(); }
+    std::string LayoutName(TScreenLayoutName which) const override
+    {
+        return block_.Labels[static_cast<size_t>(which)];
+    }
     void RefreshGraphic() override {}
     void RequestRedraw() override { graphic_->MarkFresh(); }
     int PlayMode() const override { return PlayModeValue; }
@@ -270,6 +293,14 @@ public:
     bool SaveFileReadable(std::string_view file);
     bool DeleteSaveFile(std::string_view file) override;
     bool CopySaveFile(std::string_view from, std::string_view to);
+    bool SwapSaveFiles(std::string_view first, std::string_view second) override;
+    // The header of a save file (no thumbnail, no body); nothing when the
+    // file cannot be read as a save of this game.
+    std::optional<TZanSaveData> ReadSaveHeader(std::string_view file);
+    // Writes a save again, scrambled and compressed, with description texts
+    // 0.. from `texts` (the others, the date, thumbnail and body as they
+    // were). False, the file as it was, when it cannot be read or written.
+    bool RewriteSaveDescriptions(std::string_view file, std::span<const std::string> texts);
     // Only the thread without a partner (the game thread) keeps the system
     // data; for the other these do nothing.
     bool SaveSystemData(std::string_view file);
@@ -349,6 +380,10 @@ private:
     TValueKind EvaluateArgumentInteger(const TArguments& a, size_t i, int32_t& number);
     TScriptRoutine& EnsureRoutine();
     void DeclareBuiltInObjects();
+    // Executes the call text and runs the routine it calls until it
+    // returns, waits, fails or has run 65537 lines (nested at most
+    // NestingLimit deep).
+    void RunCall(const std::string& call);
     void LoadSceneSkipOverlay();
     void RecordScene(TARGB8888CellDraw& draw, bool overlays, uint32_t groupMask);
 
@@ -462,6 +497,9 @@ private:
     // A save's sound block, read with the body and applied once all of it
     // has been read (never when the running game is put back).
     std::optional<TSoundState> loadedSound_;
+    // The backlog of a body being read, taken once the whole body has read.
+    std::unique_ptr<TZanLogData::TRing> loadedBacklog_;
+    TZanLogData ownBacklog_;
     bool applySound_ = true;
     bool graphicTouched_ = false, reportAllBands_ = false;
     std::unique_ptr<TZanGraphic> graphic_;

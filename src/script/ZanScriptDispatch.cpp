@@ -132,13 +132,14 @@ void TZanScript::ReportOutOfMemory(const TParsedCommand& command)
     return slot->get();
 }
 
+// The limit is read on every turn: a "\run" takes effect from the command
+// after it.
 void TZanScript::CommandLoop()
 {
-    const int32_t limit = std::max(CommandsPerFrame, 1);
     int64_t i = 0;
     const auto stopped = [&] {
-        return (noWait_ ? i > 65536 : i >= limit) || PauseFrames > 0 || PendingEvent != 0 ||
-               errorRaised_;
+        return (noWait_ ? i > 65536 : i >= std::max(CommandsPerFrame, 1)) || PauseFrames > 0 ||
+               PendingEvent != 0 || errorRaised_;
     };
     if (stopped()) return;
     // Only commands change the wait state: it is read once after each.

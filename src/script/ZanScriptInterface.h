@@ -12,6 +12,8 @@
 
 namespace tsukimi {
 
+class TARGB8888CellDraw;
+
 // A system request raised by an interpreter during its step; the engine acts
 // on it afterwards. Code 0 = none.
 struct TSystemRequest
@@ -45,6 +47,10 @@ struct TRenderOptions
         return ViewX != 0 || ViewY != 0 || ViewZoomX != 0 || ViewZoomY != 0 || ViewAngle != 0;
     }
 };
+
+// The layout names "sys" keeps for the built-in screens ("\hf", "\lf",
+// "\sf", "\mf").
+enum class TScreenLayoutName : int { Backlog = 0, Load = 1, Save = 2, Menu = 3 };
 
 // Services of the engine system that an interpreter reaches back to.
 class TZanScriptHost
@@ -83,6 +89,12 @@ public:
     virtual platform::MutableFrame MutableGraphic() = 0;
     // The drawing context's image, where the system screens draw.
     virtual platform::FrameView ContextImage() const = 0;
+    // The compositor behind that image (null: none), which the system
+    // screens record their cells into and render.
+    virtual TARGB8888CellDraw* DrawContext() { return nullptr; }
+    // The layout file name a script chose for a built-in screen (empty:
+    // the screen's default).
+    virtual std::string LayoutName(TScreenLayoutName /*which*/) const { return {}; }
     virtual void RefreshGraphic() = 0;
     // Redraw counts of the back buffer's 100-row bands in the last render;
     // null: every band changed.
@@ -117,6 +129,16 @@ public:
     virtual bool LoadGame(std::string_view file) = 0;
     virtual bool SaveFileExists(std::string_view file) = 0;
     virtual bool DeleteSaveFile(std::string_view file) = 0;
+    // Exchanges two save files of "SaveData\" in one step; a missing one
+    // is an empty slot, so the other moves. False when anything fails: both
+    // files are then exactly as they were. Swapping a file with itself does
+    // nothing and succeeds.
+    virtual bool SwapSaveFiles(std::string_view first, std::string_view second)
+    {
+        (void)first;
+        (void)second;
+        return false;
+    }
     virtual void SetAfterLoadLabel(std::string_view label) = 0;
 
     // The request raised by the last step, cleared by taking it.

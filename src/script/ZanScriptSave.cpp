@@ -8,6 +8,7 @@
 
 #include "data/TextHelpers.h"
 #include "script/SaveElementDefaults.h"
+#include "script/SaveFileName.h"
 #include "script/ZanSaveData.h"
 
 #include <exception>
@@ -35,7 +36,8 @@ void TZanScript::FillBlock()
     block_.CustomCheckMask = CustomCheckMask;
     block_.PlayMode = PlayModeValue;
     block_.CommandsPerFrame = CommandsPerFrame;
-    for (size_t i = 0; i < block_.OldDescriptions.size(); ++i) block_.OldDescriptions[i] = descriptions_[i];
+    for (size_t i = 0; i < block_.OldDescriptions.size(); ++i)
+        block_.OldDescriptions[i] = descriptions_[i];
     block_.ActOnPartner = ActOnPartner;
     block_.InputMask = InputMask;
     block_.DrawMask = DrawMask;
@@ -70,16 +72,18 @@ void TZanScript::ApplyMusicSettings()
 void TZanScript::WriteBody(TMemoryStream& out)
 {
     if (objects_) objects_->StoreAll();
-    for (auto& cursor : cursors_) cursor->StoreState();
+    for (auto& cursor : cursors_)
+        cursor->StoreState();
     thread_.SaveToStream(out);
     reader_.SaveState(&out);
     path_.SaveState(out);
-    WriteResetBacklogState(out);
+    Backlog().SaveToStream(out);
     if (services_.Sound)
         services_.Sound->SaveState(out);
     else
         WriteResetSoundState(out);
-    for (auto& cursor : cursors_) cursor->SaveToStream(out);
+    for (auto& cursor : cursors_)
+        cursor->SaveToStream(out);
     graphic_->SaveState(out);
     keyMap_.SaveToStream(out);
     camera_.SaveCamera(out);
@@ -101,15 +105,17 @@ bool TZanScript::ReadBodyElements(TMemoryStream& in)
 {
     if (!thread_.LoadFromStream(in) || !reader_.LoadState(&in)) return false;
     path_.LoadState(in);
-    if (!SkipBacklogState(in)) return false;
+    loadedBacklog_ = std::make_unique<TZanLogData::TRing>(TZanLogData::ReadRing(in));
     loadedSound_ = services_.Sound ? services_.Sound->ReadState(in) : TSoundState::Read(in);
     if (!loadedSound_) return false;
-    for (auto& cursor : cursors_) cursor->LoadFromStream(in);
+    for (auto& cursor : cursors_)
+        cursor->LoadFromStream(in);
     graphic_->LoadState(in);
-    if (!keyMap_.LoadFromStream(in) ||
-        !camera_.LoadCamera(in) || !SkipMovieState(in) || !textInput_.LoadFromStream(in))
+    if (!keyMap_.LoadFromStream(in) || !camera_.LoadCamera(in) || !SkipMovieState(in) ||
+        !textInput_.LoadFromStream(in))
         return false;
-    if (!calc_.GameStore().LoadFromStream(in) || !calc_.LocalStore().LoadFromStream(in)) return false;
+    if (!calc_.GameStore().LoadFromStream(in) || !calc_.LocalStore().LoadFromStream(in))
+        return false;
     if (!block_.Read(in)) return false;
     const uint8_t level = block_.FormatLevel;
     FrameEventLabel = ReadString(in);
@@ -117,7 +123,8 @@ bool TZanScript::ReadBodyElements(TMemoryStream& in)
     if (!fileLogFilter_.Read(in, level)) return false;
     if (block_.HasFlashState() && !SkipFlashState(in)) return false;
     if (block_.HasMemorySaveSlots() && !slots_.LoadFromStream(in)) return false;
-    descriptions_ = block_.HasSaveDescriptions() ? ReadSaveDescriptions(in) : block_.LegacyDescriptions();
+    descriptions_ =
+        block_.HasSaveDescriptions() ? ReadSaveDescriptions(in) : block_.LegacyDescriptions();
     TakeBlock();
     return true;
 }
@@ -137,15 +144,19 @@ bool TZanScript::ReadBody(TMemoryStream& in)
     }
     loadingSave_ = false;
     if (read) RestoreScene();
-    if (read && applySound_ && services_.Sound && loadedSound_) services_.Sound->ApplyState(*loadedSound_);
+    if (read && applySound_ && services_.Sound && loadedSound_)
+        services_.Sound->ApplyState(*loadedSound_);
     if (read && applySound_) ApplyMusicSettings();
+    if (read && loadedBacklog_) Backlog().SetRing(std::move(*loadedBacklog_));
     loadedSound_.reset();
+    loadedBacklog_.reset();
     return read;
 }
 
 void TZanScript::RestoreScene()
 {
-    for (auto& cursor : cursors_) cursor->Restore();
+    for (auto& cursor : cursors_)
+        cursor->Restore();
     if (objects_) objects_->RestoreAll();
 }
 
@@ -159,7 +170,9 @@ TZanSaveData TZanScript::MakeSave()
     TZanSaveData save(config_.CodeKey);
     save.SetBody(body);
     save.SetHeader(descriptions_);
-    save.SetThumbnailBytes(ThumbnailBitmap());
+    TThumbnailFiles thumbnails = ThumbnailBitmaps();
+    save.SetThumbnailBytes(std::move(thumbnails.Small));
+    save.SetLargeThumbnailBytes(std::move(thumbnails.Large));
     save.SetDate(services_.Now ? services_.Now() : 0.0);
     return save;
 }
@@ -171,7 +184,7 @@ bool TZanScript::SaveGameToStream(TMemoryStream& out, bool compress)
 
 bool TZanScript::SaveGame(std::string_view file, bool compress)
 {
-    if (file.empty() || !services_.Files) return false;
+    if (file.empty() || !services_.Files || !SaveNameStaysInside(file)) return false;
     return MakeSave().WriteToFile(*services_.Files, SavePath(file), true, compress);
 }
 
@@ -218,27 +231,80 @@ bool TZanScript::SaveFileExists(std::string_view file)
 
 bool TZanScript::SaveFileReadable(std::string_view file)
 {
-    if (!SaveFileExists(file)) return false;
+    return ReadSaveHeader(file).has_value();
+}
+
+std::optional<TZanSaveData> TZanScript::ReadSaveHeader(std::string_view file)
+{
+    if (!SaveFileExists(file)) return std::nullopt;
     TZanSaveData save(config_.CodeKey);
-    return save.ReadFromFile(*services_.Files, SavePath(file), false, false);
+    if (!save.ReadFromFile(*services_.Files, SavePath(file), false, false)) return std::nullopt;
+    return save;
+}
+
+bool TZanScript::RewriteSaveDescriptions(std::string_view file, std::span<const std::string> texts)
+{
+    if (!SaveNameStaysInside(file) || !SaveFileExists(file)) return false;
+    TZanSaveData save(config_.CodeKey);
+    if (!save.ReadFromFile(*services_.Files, SavePath(file), true, true)) return false;
+    save.ReplaceDescriptions(texts);
+    return save.WriteToFile(*services_.Files, SavePath(file), true, true);
 }
 
 bool TZanScript::DeleteSaveFile(std::string_view file)
 {
-    return SaveFileExists(file) && services_.Files->Delete(SavePath(file));
+    return SaveNameStaysInside(file) && SaveFileExists(file) &&
+           services_.Files->Delete(SavePath(file));
 }
 
 bool TZanScript::CopySaveFile(std::string_view from, std::string_view to)
 {
-    if (!SaveFileExists(from) || to.empty()) return false;
+    if (!SaveFileExists(from) || to.empty() || !SaveNameStaysInside(to)) return false;
     const auto bytes = services_.Files->ReadAll(SavePath(from));
     return bytes && services_.Files->Replace(SavePath(to), *bytes);
+}
+
+bool TZanScript::SwapSaveFiles(std::string_view first, std::string_view second)
+{
+    if (!services_.Files || first.empty() || second.empty() || !SaveNameStaysInside(first) ||
+        !SaveNameStaysInside(second))
+        return false;
+    platform::FileSystem& files = *services_.Files;
+    const std::string firstPath = SavePath(first), secondPath = SavePath(second);
+    const std::optional<std::string> firstNative = files.Resolve(firstPath);
+    if (firstNative && firstNative == files.Resolve(secondPath)) return true;
+    // A missing file is an empty slot, whose partner moves; one that is
+    // there but cannot be read stops the swap.
+    struct TSlot
+    {
+        std::string path;
+        bool readable = true;
+        std::optional<std::vector<uint8_t>> bytes;
+    };
+    auto slot = [&](std::string_view file, const std::string& path) {
+        TSlot s{path, true, std::nullopt};
+        if (!SaveFileExists(file)) return s;
+        s.bytes = files.ReadAll(path);
+        s.readable = s.bytes.has_value();
+        return s;
+    };
+    const TSlot a = slot(first, firstPath), b = slot(second, secondPath);
+    if (!a.readable || !b.readable) return false;
+    if (!a.bytes && !b.bytes) return true;
+    // Each path receives the other's contents.
+    auto item = [](const TSlot& target, const TSlot& source) {
+        platform::FileSystem::ReplaceItem replace{target.path, std::nullopt};
+        if (source.bytes) replace.bytes = std::span<const uint8_t>(*source.bytes);
+        return replace;
+    };
+    return files.Replace(item(a, b), item(b, a));
 }
 
 // --- System data ------------------------------------------------------------------
 
 bool TZanScript::SaveSystemData(std::string_view file)
 {
+    if (!SaveNameStaysInside(file)) return false;
     if (partner_ || !initialised_ || !systemData_ || !services_.Files) return true;
     TSystemDataPayload payload;
     TMemoryStream store;

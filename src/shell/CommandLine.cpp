@@ -84,9 +84,11 @@ bool ParseNotches(const std::string& text, double& value)
 
 const char* CommandLineUsage()
 {
-    return "usage: tsukimi [OPTIONS] [GAME_DIR]\n"
+    return "usage: tsukimi [OPTIONS] [GAME_DIR] [-- PARAM...]\n"
            "       tsukimi --check [GAME_DIR]\n"
            "  GAME_DIR           the game's folder (default: the current directory)\n"
+           "  -- PARAM...        everything after '--' is handed to the game's\n"
+           "                     scripts as its parameters\n"
            "  --headless         no window; virtual clock, and a sound device that\n"
            "                     records in step with it; dialogs answered with their\n"
            "                     first button (a text input with its preset text),\n"
@@ -96,13 +98,16 @@ const char* CommandLineUsage()
            "  --input FILE       scripted input: lines 'FRAME EVENT ARGS'; dialogs are\n"
            "                     answered by 'FRAME text TEXT' (the next text input)\n"
            "                     and 'FRAME answer N' (button N of the next dialog)\n"
+           "                     and 'FRAME pick N' (line N of the next list, then OK)\n"
            "  --dump-vars FILE   write the game thread's system and game variables\n"
            "                     as JSON (UTF-8) at exit\n"
            "  --frame-hashes FILE\n"
            "                     write 'FRAME HASH' for every presented frame at exit\n"
            "                     (SHA-256 of the frame's opaque 0xAARRGGBB pixels)\n"
+           "  --hash-every N     hash only the frames whose number is a multiple of N\n"
            "  --snapshot N:FILE  write frame N as PNG (may be given several times)\n"
            "  --save-at N:FILE   save the game to SaveData\\FILE at the start of frame N\n"
+           "                     (may be given several times)\n"
            "  --record-input FILE\n"
            "                     write the player's input as an --input file at exit\n"
            "  --audio-dump FILE  write everything the mixer hands to the sound device\n"
@@ -110,6 +115,9 @@ const char* CommandLineUsage()
            "  --text-log FILE    write the game's messages and choices as they are\n"
            "                     shown: 'FRAME msg NAME TEXT', 'FRAME choice\n"
            "                     NAME=LABEL|...', 'FRAME chose NAME' (UTF-8)\n"
+           "  --local-time YYYY-MM-DDTHH:MM:SS\n"
+           "                     the local clock starts there and moves on with the\n"
+           "                     engine's clock (the game's time and save dates)\n"
            "  --strict           the first script error ends the run (exit status 3)\n"
            "  --check            check the game's scripts without running them\n"
            "                     (exit status 0 clean, 1 problems found)\n"
@@ -134,7 +142,15 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
             into = args[++i];
             return true;
         };
-        if (arg == "--help" || arg == "-h") {
+        if (arg == "--") {
+            out.Parameters.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            break;
+        } else if (arg == "--local-time") {
+            std::string text;
+            out.LocalTime = value(text) ? platform::ParseLocalDateTime(text) : std::nullopt;
+            if (!out.LocalTime)
+                return fail("--local-time needs YYYY-MM-DDTHH:MM:SS");
+        } else if (arg == "--help" || arg == "-h") {
             out.Help = true;
         } else if (arg == "--version") {
             out.Version = true;
@@ -159,6 +175,10 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
         } else if (arg == "--frame-hashes") {
             if (!value(out.FrameHashes) || out.FrameHashes.empty())
                 return fail("--frame-hashes needs a file name");
+        } else if (arg == "--hash-every") {
+            std::string text;
+            if (!value(text) || !ParseUnsigned(text, out.HashEvery) || out.HashEvery == 0)
+                return fail("--hash-every needs a whole number from 1");
         } else if (arg == "--audio-dump") {
             if (!value(out.AudioDump) || out.AudioDump.empty())
                 return fail("--audio-dump needs a file name");
@@ -170,10 +190,7 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
                 colon + 1 >= text.size() || (arg == "--save-at" && snapshot.Frame == 0))
                 return fail(arg + " needs FRAME:FILE");
             snapshot.File = text.substr(colon + 1);
-            if (arg == "--save-at")
-                out.SaveAt = std::move(snapshot);
-            else
-                out.Snapshots.push_back(std::move(snapshot));
+            (arg == "--save-at" ? out.SaveAt : out.Snapshots).push_back(std::move(snapshot));
         } else if (arg == "--text-log") {
             if (!value(out.TextLog) || out.TextLog.empty())
                 return fail("--text-log needs a file name");
@@ -284,6 +301,11 @@ bool TScriptedInput::Parse(const std::string& text, std::string* error)
             if (w.size() != 3 || !ParseInt(w[2], button) || button < 1)
                 return fail("answer needs a button number from 1");
             answers_.emplace(frame, platform::ModalAnswer{false, "", button - 1});
+        } else if (name == "pick") {
+            int line = 0;
+            if (w.size() != 3 || !ParseInt(w[2], line) || line < 1)
+                return fail("pick needs a line number from 1");
+            answers_.emplace(frame, platform::ModalAnswer{false, "", line - 1, true});
         } else {
             return fail("unknown event '" + name + "'");
         }

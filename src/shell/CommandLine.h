@@ -1,11 +1,13 @@
 #pragma once
 // The engine's own command line:
 //   tsukimi [--headless] [--frames N] [--screenshot FILE] [--input FILE]
-//           [--dump-vars FILE] [--frame-hashes FILE] [--snapshot N:FILE ...]
+//           [--dump-vars FILE] [--frame-hashes FILE] [--hash-every N] [--snapshot N:FILE ...]
 //           [--save-at N:FILE] [--record-input FILE] [--audio-dump FILE]
-//           [--strict] [GAME_DIR]
+//           [--local-time YYYY-MM-DDTHH:MM:SS] [--strict] [GAME_DIR]
+//           [-- PARAM...]
 //   tsukimi --check [GAME_DIR]
 #include "platform/dialogs/ModalDialog.h"
+#include "platform/process/LocalTime.h"
 #include "platform/window/Events.h"
 #include "shell/FrameRecorder.h"
 
@@ -25,12 +27,15 @@ struct TCommandLine
     std::string Screenshot;
     std::string InputFile;
     std::string DumpVars;
-    // Replay records: every presented frame's hash, and PNGs of chosen frames.
+    // Replay records: every presented frame's hash (or every HashEvery-th
+    // frame's), and PNGs of chosen frames.
     std::string FrameHashes;
+    uint64_t HashEvery = 1;
     std::vector<TSnapshotOption> Snapshots;
     // A test aid: at the start of frame N (1 or later) the game thread is
-    // saved to "SaveData\FILE", as a quick save would.
-    std::optional<TSnapshotOption> SaveAt;
+    // saved to "SaveData\FILE", as a quick save would; each one given is
+    // taken, several on one frame in the order given.
+    std::vector<TSnapshotOption> SaveAt;
     // The player's input of the run, written as a scripted-input file.
     std::string RecordInput;
     // Everything the mixer hands to the sound device, as a WAVE file.
@@ -43,6 +48,10 @@ struct TCommandLine
     bool Strict = false;
     // Check the game's scripts instead of running it.
     bool Check = false;
+    // Where the local clock starts; none: the wall clock.
+    std::optional<platform::LocalDateTime> LocalTime;
+    // Everything after "--", for the game's scripts.
+    std::vector<std::string> Parameters;
 };
 
 // Parses argv; on bad usage returns nullopt and fills `error`.

@@ -72,6 +72,17 @@ std::optional<platform::Size> SmallestSizeWithRatio(int ratioWidth, int ratioHei
     return SmallestSizeWithKey(key, gameWidth, gameHeight);
 }
 
+// Whether full screen in `mode` keeps the display's own mode: real changes
+// are off, or the display does not list the size.
+bool Emulated(const std::vector<platform::DisplayMode>& modes, const platform::DisplayMode& mode,
+              const TUserSettings& user)
+{
+    return user.RealDisplayModes != 1 ||
+           std::none_of(modes.begin(), modes.end(), [&](const auto& m) {
+               return !m.emulated && m.width == mode.width && m.height == mode.height;
+           });
+}
+
 bool Has(const std::vector<platform::DisplayMode>& modes, int w, int h, int depth)
 {
     return std::any_of(modes.begin(), modes.end(),
@@ -200,8 +211,18 @@ void TDirectXPack::DisplayModeSwitch()
     auto& user = settings_.User;
     const auto& game = settings_.Game;
     while (user.FullScreen == 1) {
-        const TModeChoice choice =
-            ChooseFullScreenMode(presenter_.Modes(), desktop_, game.ScreenWidth, game.ScreenHeight, user);
+        const auto modes = presenter_.Modes();
+        TModeChoice choice =
+            ChooseFullScreenMode(modes, desktop_, game.ScreenWidth, game.ScreenHeight, user);
+        // An emulated mode's area is only scaled onto the display: a mode of
+        // another shape than the game would box the picture twice, so the
+        // game's own size is emulated and fills what it can of the display.
+        const platform::DisplayMode gameSize{game.ScreenWidth, game.ScreenHeight};
+        if (choice.Mode && user.NoChangeSizeFullScreenMode != 1 &&
+            Emulated(modes, *choice.Mode, user) && Emulated(modes, gameSize, user)) {
+            choice.Mode->width = game.ScreenWidth;
+            choice.Mode->height = game.ScreenHeight;
+        }
         if (choice.Mode && presenter_.EnterFullScreen(choice.Mode->width, choice.Mode->height, choice.Mode->depth))
             return;
         Message(choice.Error ? choice.Error : "FullScreenError");

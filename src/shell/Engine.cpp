@@ -14,7 +14,7 @@
 #include "shell/ScriptChecker.h"
 #include "shell/ScriptErrorLine.h"
 #include "shell/TextLogFile.h"
-#include "shell/TextUtil.h"
+#include "data/TextHelpers.h"
 #include "shell/VariableDump.h"
 #include "shell/Version.h"
 #include "shell/ZanSystem.h"
@@ -132,7 +132,8 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
         return 0;
 
     // Outlive the platform, whose presenter and sound device report to them.
-    TFrameRecorder recorder(!options->FrameHashes.empty(), options->Snapshots);
+    TFrameRecorder recorder(options->FrameHashes.empty() ? 0 : options->HashEvery,
+                            options->Snapshots);
     platform::AudioWaveWriter audioDump;
     if (!options->AudioDump.empty()) {
         if (!audioDump.Open(options->AudioDump)) {
@@ -159,6 +160,8 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
     }
     TTextLogFile textLog;
     TZanSystemParts parts;
+    parts.Parameters = options->Parameters;
+    parts.LocalTimeStart = options->LocalTime;
     if (!options->TextLog.empty()) {
         if (!textLog.Open(options->TextLog)) {
             std::fprintf(stderr, "tsukimi: %s: cannot write the text log\n", options->TextLog.c_str());
@@ -176,13 +179,16 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
             inputRecorder.Record(frame, event);
         };
     TForm1 form(*platform, std::move(parts));
-    if (options->SaveAt) {
+    if (!options->SaveAt.empty()) {
         // Frame N starts right after pass N - 1.
-        run.FrameDone = [&form, done = run.FrameDone, at = *options->SaveAt](uint64_t frame) {
+        run.FrameDone = [&form, done = run.FrameDone, saves = options->SaveAt](uint64_t frame) {
             if (done)
                 done(frame);
-            if (frame + 1 == at.Frame && form.System() && !form.System()->GameScript().SaveGame(at.File))
-                std::fprintf(stderr, "tsukimi: SaveData\\%s: the game could not be saved\n", at.File.c_str());
+            for (const TSnapshotOption& at : saves)
+                if (frame + 1 == at.Frame && form.System() &&
+                    !form.System()->GameScript().SaveGame(at.File))
+                    std::fprintf(stderr, "tsukimi: SaveData\\%s: the game could not be saved\n",
+                                 at.File.c_str());
         };
     }
     if (!options->RecordInput.empty() && platform->modal)
@@ -191,7 +197,7 @@ int RunEngine(const std::vector<std::string>& args, const char* argv0)
         });
     bool stoppedByError = false;
     form.OnScriptError = [&](const TSourcePlace& place, std::string_view message) {
-        std::fputs(ScriptErrorLine(place, message).c_str(), stderr);
+        std::fputs(ScriptErrorLine(place, message, form.ScriptErrorStyle()).c_str(), stderr);
         if (options->Strict && !stoppedByError) {
             stoppedByError = true;
             form.SetCloseNow();

@@ -1,4 +1,5 @@
 #include "shell/Form1.h"
+#include "data/TextReplace.h"
 
 #include "data/TextHelpers.h"
 #include "graphics/IcoDecoder.h"
@@ -8,11 +9,11 @@
 #include "shell/DirectXPack.h"
 #include "shell/DisplayLog.h"
 #include "shell/EngineTexts.h"
+#include "shell/LooseScriptNotice.h"
 #include "shell/PlayerFolder.h"
 #include "shell/ScriptErrorLine.h"
 #include "shell/SystemConfig.h"
 #include "shell/TaskTray.h"
-#include "shell/TextUtil.h"
 #include "sound/DDSD7.h"
 #include "sound/VorbisFileDLL.h"
 
@@ -52,9 +53,11 @@ TForm1::TForm1(platform::Platform& platform, TZanSystemParts parts)
       gameData_(std::make_unique<TGameData>(*platform.files))
 {
     HaltProcess = [](int status) { std::exit(status); };
-    OnScriptError = [](const TSourcePlace& place, std::string_view message) {
-        std::fputs(ScriptErrorLine(place, message).c_str(), stderr);
+    errorStyle_ = {platform.files.get(), WantsEnglishGlosses()};
+    OnScriptError = [this](const TSourcePlace& place, std::string_view message) {
+        std::fputs(ScriptErrorLine(place, message, errorStyle_).c_str(), stderr);
     };
+    gameData_->SetLooseScriptNotice(LooseScriptNoticeToStderr(*platform.files));
     InstallDefaultHooks();
     lastTrayPoll_ = platform_.clock->Now();
 }

@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "shell/CommandLine.h"
 #include "shell/MessageTable.h"
+#include "shell/ScriptErrorLine.h"
 #include "shell/SystemData.h"
 #include "shell/SystemDialogs.h"
 #include "shell/ZanSystem.h"
@@ -66,8 +67,12 @@ public:
     // Called at shutdown while the engine system still exists.
     std::function<void(TZanSystem&)> BeforeShutdown;
     // Every script error with its line; by default written to standard
-    // error as "FILE:LINE: MESSAGE" in UTF-8.
+    // error as "FILE:LINE: MESSAGE" in UTF-8 (ScriptErrorLine.h), in the
+    // style below.
     std::function<void(const TSourcePlace& place, std::string_view message)> OnScriptError;
+    // File names as the game's data folder spells them; English glosses
+    // unless the locale is Japanese.
+    const TScriptErrorStyle& ScriptErrorStyle() const { return errorStyle_; }
 
     // The message loop: events, then the idle handler, until the window is
     // closed or the boot fails. Returns the exit status (0, or 1 after a boot
@@ -131,6 +136,7 @@ private:
     TSystemData settings_;
     TMessageTable messages_;
     std::string appTitle_;
+    TScriptErrorStyle errorStyle_;
     TSystemDialogs dialogs_;
     TBootHooks hooks_;
     std::unique_ptr<TGameData> gameData_;

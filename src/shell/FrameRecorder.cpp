@@ -3,7 +3,6 @@
 #include "data/Sha256.h"
 #include "graphics/PngWriter.h"
 
-#include <bit>
 #include <fstream>
 
 namespace tsukimi {
@@ -33,21 +32,13 @@ bool WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int 
 // SHA-256 of packed pixels as little-endian words.
 std::string HashPacked(const std::vector<uint32_t>& pixels, int width, int height)
 {
-    if constexpr (std::endian::native == std::endian::little) {
-        if (pixels.empty())
-            return {};
-        TSha256 sha;
-        sha.Update(pixels.data(), pixels.size() * sizeof(uint32_t));
-        return sha.FinalHex();
-    } else {
-        return Sha256Pixels(pixels.data(), width, height, width);
-    }
+    return Sha256Pixels(pixels.data(), width, height, width);
 }
 
 } // namespace
 
-TFrameRecorder::TFrameRecorder(bool hashes, std::vector<TSnapshotOption> snapshots)
-    : hashes_(hashes), snapshots_(std::move(snapshots)), written_(snapshots_.size(), false)
+TFrameRecorder::TFrameRecorder(uint64_t hashEvery, std::vector<TSnapshotOption> snapshots)
+    : hashEvery_(hashEvery), snapshots_(std::move(snapshots)), written_(snapshots_.size(), false)
 {}
 
 bool TFrameRecorder::SnapshotWanted(uint64_t frame) const
@@ -62,8 +53,7 @@ void TFrameRecorder::Presented(const platform::FrameView& frame)
 {
     if (!frame.pixels || frame.width <= 0 || frame.height <= 0 || frame.stride < frame.width)
         return;
-    if (!hashes_ && !SnapshotWanted(current_))
-        return;
+    if (!HashWanted(current_) && !SnapshotWanted(current_)) return;
     CopyOpaque(frame.pixels, frame.width, frame.height, frame.stride, pixels_);
     width_ = frame.width;
     height_ = frame.height;
@@ -76,7 +66,7 @@ void TFrameRecorder::EndFrame(uint64_t frame)
     if (!pending_)
         return;
     pending_ = false;
-    if (hashes_) {
+    if (HashWanted(frame)) {
         // A still scene shows the same pixels frame after frame: hash once.
         if (lastHash_.empty() || width_ != lastWidth_ || pixels_ != lastPixels_) {
             lastHash_ = HashPacked(pixels_, width_, height_);

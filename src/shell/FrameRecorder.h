@@ -1,6 +1,7 @@
 #pragma once
-// Replay records of a run: the SHA-256 of every frame the engine presented
-// (--frame-hashes) and PNG copies of chosen frames (--snapshot). Frames are
+// Replay records of a run: the SHA-256 of every frame the engine presented,
+// or of every N-th (--frame-hashes, --hash-every), and PNG copies of chosen
+// frames (--snapshot). Frames are
 // numbered like the scripted input: frame N is the N-th pass of the message
 // loop since the engine booted (0-based); a pass that presented nothing has
 // no record, one that presented several times records the last.
@@ -23,16 +24,17 @@ struct TSnapshotOption
 class TFrameRecorder
 {
 public:
-    TFrameRecorder(bool hashes, std::vector<TSnapshotOption> snapshots);
+    // Hashes the frames whose number is a multiple of `hashEvery` (0: none).
+    TFrameRecorder(uint64_t hashEvery, std::vector<TSnapshotOption> snapshots);
 
-    bool Wanted() const { return hashes_ || !snapshots_.empty(); }
+    bool Wanted() const { return hashEvery_ > 0 || !snapshots_.empty(); }
     // A frame was shown during the current pass.
     void Presented(const platform::FrameView& frame);
     // The loop finished pass `frame`: its last presented frame is hashed
     // and written to the snapshots asked for it.
     void EndFrame(uint64_t frame);
 
-    // "FRAME HASH" lines, one per presented frame.
+    // "FRAME HASH" lines, one per presented frame hashed.
     std::string HashText() const;
     const std::vector<std::pair<uint64_t, std::string>>& Hashes() const { return records_; }
     // Problems so far (snapshots that could not be written), and at the end
@@ -44,9 +46,10 @@ public:
     static std::string FrameHash(const uint32_t* pixels, int width, int height, int stride);
 
 private:
+    bool HashWanted(uint64_t frame) const { return hashEvery_ > 0 && frame % hashEvery_ == 0; }
     bool SnapshotWanted(uint64_t frame) const;
 
-    bool hashes_ = false;
+    uint64_t hashEvery_ = 0;
     std::vector<TSnapshotOption> snapshots_;
     std::vector<bool> written_;
     uint64_t current_ = 0;

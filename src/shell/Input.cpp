@@ -21,7 +21,7 @@ constexpr TPadMirror kPadMirrors[] = {
     {platform::PadA, 13},            {platform::PadB, 27},     {platform::PadStart, 27},
     {platform::PadUp, 38},           {platform::PadDown, 40},  {platform::PadLeft, 37},
     {platform::PadRight, 39},        {platform::PadLeftShoulder, 33},
-    {platform::PadRightShoulder, 34},
+    {platform::PadRightShoulder, 34}, {platform::PadX, 32},
 };
 
 int ButtonKey(platform::MouseButton button)

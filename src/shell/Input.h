@@ -49,7 +49,7 @@ public:
     // Ignored when unchanged; turning it on counts the mouse as just moved.
     void SetCursorAllowed(bool allowed);
     // While on, controller buttons stand for keys (A Return, B and Start
-    // Escape, the D-pad the arrows, the shoulders Page Up and Down) instead
+    // Escape, X Space, the D-pad the arrows, the shoulders Page Up and Down) instead
     // of reporting their own indices.
     void SetPadMirror(bool on) { padMirror_ = on; }
     // Input off: wheel and keyboard are not taken.

@@ -56,7 +56,9 @@ void TInputRecorder::Record(uint64_t frame, const platform::Event& event)
 
 void TInputRecorder::RecordAnswer(uint64_t frame, const platform::ModalAnswer& answer)
 {
-    answers_.emplace_back(frame, answer.isText ? "text " + answer.text : "answer " + std::to_string(answer.button + 1));
+    const std::string word = answer.isText ? "text " : answer.isPick ? "pick " : "answer ";
+    answers_.emplace_back(frame,
+                          word + (answer.isText ? answer.text : std::to_string(answer.button + 1)));
 }
 
 std::string TInputRecorder::Text() const

@@ -1,6 +1,7 @@
 #include "shell/MessageTable.h"
+#include "data/TextReplace.h"
 
-#include "shell/TextUtil.h"
+#include "data/TextHelpers.h"
 
 namespace tsukimi {
 

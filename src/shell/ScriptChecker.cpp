@@ -1,5 +1,6 @@
 #include "shell/ScriptChecker.h"
 
+#include "data/SettingsText.h"
 #include "data/TextHelpers.h"
 #include "data/Utf8Text.h"
 #include "objects/CommandCatalog.h"
@@ -7,12 +8,15 @@
 #include "platform/files/FileSystem.h"
 #include "platform/system/TextCodec.h"
 #include "script/CommandCodes.h"
+#include "script/MessageGlosses.h"
 #include "script/ScriptSource.h"
 #include "script/ScriptText.h"
 #include "script/ZanPath.h"
 #include "script/ZanScript.h"
+#include "shell/AuthorFileName.h"
+#include "shell/LooseScriptNotice.h"
 #include "shell/NearMiss.h"
-#include "shell/SettingsText.h"
+#include "shell/ScriptErrorLine.h"
 #include "shell/SystemConfig.h"
 #include "shell/SystemData.h"
 
@@ -54,7 +58,8 @@ bool IsLabelLiteral(std::string_view text)
 std::optional<std::string_view> StringLiteral(std::string_view argument)
 {
     argument = TrimSpaces(argument);
-    if (argument.size() < 2 || argument.front() != '"' || argument.back() != '"') return std::nullopt;
+    if (argument.size() < 2 || argument.front() != '"' || argument.back() != '"')
+        return std::nullopt;
     const std::string_view inner = argument.substr(1, argument.size() - 2);
     if (inner.find('"') != std::string_view::npos) return std::nullopt;
     return inner;
@@ -75,9 +80,11 @@ std::optional<std::string> LiteralLabel(std::string_view argument)
 bool LooksLikeDataFile(std::string_view name)
 {
     const size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot + 1 >= name.size() || name.size() - dot - 1 > 5) return false;
+    if (dot == std::string_view::npos || dot + 1 >= name.size() || name.size() - dot - 1 > 5)
+        return false;
     const std::string extension = LowerText(name.substr(dot + 1), LowerMode::Ascii);
-    if (!std::all_of(extension.begin(), extension.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+    if (!std::all_of(extension.begin(), extension.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
         return false;
     for (const char* movie : {"ogv", "mpg", "mpeg", "avi", "wmv", "swf", "mp4"})
         if (extension == movie) return false;
@@ -89,22 +96,25 @@ std::vector<std::string_view> KindNames(const std::vector<std::string>& dllKinds
     std::vector<std::string_view> names = {"int", "str", "obj"};
     for (const TObjectKindInfo& kind : ObjectKinds())
         if (!kind.name.empty()) names.push_back(kind.name);
-    for (const std::string& kind : dllKinds) names.push_back(kind);
+    for (const std::string& kind : dllKinds)
+        names.push_back(kind);
     return names;
 }
 
 std::string Suggestion(std::string_view name, bool command)
 {
-    return name.empty() ? std::string() : std::string("; did you mean `") + (command ? "\\" : "") + std::string(name) + "`?";
+    return name.empty()
+               ? std::string()
+               : std::string("; did you mean `") + (command ? "\\" : "") + std::string(name) + "`?";
 }
 
 } // namespace
 
-TScriptChecker::TScriptChecker(TGameData& data, TScriptSettings settings, std::vector<std::string> dllKinds)
+TScriptChecker::TScriptChecker(TGameData& data, TScriptSettings settings,
+                               std::vector<std::string> dllKinds)
     : data_(data), source_(std::make_unique<TGameDataScriptSource>(data)), settings_(settings),
       dllKinds_(std::move(dllKinds))
-{
-}
+{}
 
 TScriptChecker::~TScriptChecker() = default;
 
@@ -113,8 +123,17 @@ void TScriptChecker::Add(const TSourcePlace& place, std::string problem)
     findings_.push_back({place.File, place.Line, std::move(problem)});
 }
 
+void TScriptChecker::NoteSpelling(const std::string& name)
+{
+    const std::string key = LowerText(name);
+    if (name != key) spellings_.emplace(key, name);
+}
+
 std::vector<TCheckFinding> TScriptChecker::CheckAll(const std::vector<std::string>& scriptNames)
 {
+    // The names the engine starts scripts by.
+    NoteSpelling("StartUp.s");
+    NoteSpelling("SysStartUp.s");
     std::set<std::string> encodingChecked;
     for (const std::string& name : scriptNames) {
         CheckEncoding(name);
@@ -126,16 +145,24 @@ std::vector<TCheckFinding> TScriptChecker::CheckAll(const std::vector<std::strin
         if (encodingChecked.insert(file).second) CheckEncoding(file);
     }
     std::vector<TLoaded*> order;
-    for (auto& [key, loaded] : loaded_) order.push_back(loaded.get());
+    for (auto& [key, loaded] : loaded_)
+        order.push_back(loaded.get());
     for (TLoaded* loaded : order) {
         if (loaded->Found) CheckLines(*loaded);
     }
-    std::sort(findings_.begin(), findings_.end(), [](const TCheckFinding& a, const TCheckFinding& b) {
-        return std::tie(a.File, a.Line, a.Problem) < std::tie(b.File, b.Line, b.Problem);
-    });
+    for (TCheckFinding& finding : findings_)
+        if (const auto spelled = spellings_.find(LowerText(finding.File));
+            spelled != spellings_.end())
+            finding.File = spelled->second;
+    std::sort(findings_.begin(), findings_.end(),
+              [](const TCheckFinding& a, const TCheckFinding& b) {
+                  return std::make_tuple(LowerText(a.File), a.Line, std::cref(a.Problem)) <
+                         std::make_tuple(LowerText(b.File), b.Line, std::cref(b.Problem));
+              });
     findings_.erase(std::unique(findings_.begin(), findings_.end(),
                                 [](const TCheckFinding& a, const TCheckFinding& b) {
-                                    return a.File == b.File && a.Line == b.Line && a.Problem == b.Problem;
+                                    return a.File == b.File && a.Line == b.Line &&
+                                           a.Problem == b.Problem;
                                 }),
                     findings_.end());
     return findings_;
@@ -163,8 +190,10 @@ TScriptChecker::TLoaded* TScriptChecker::Load(const std::string& name)
     const auto& lines = raw->Reader->Lines();
     std::string lastFile;
     for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-        const std::string file = LowerText(raw->Reader->PlaceOf(i).File);
+        const std::string named = raw->Reader->PlaceOf(i).File;
+        const std::string file = LowerText(named);
         if (file == lastFile) continue;
+        NoteSpelling(named);
         lastFile = file;
         auto& holders = holders_[file];
         if (std::find(holders.begin(), holders.end(), raw) == holders.end()) holders.push_back(raw);
@@ -178,8 +207,9 @@ void TScriptChecker::CheckEncoding(const std::string& name)
     if (!data) return;
     const std::string_view bytes(reinterpret_cast<const char*>(data->Data()), data->Size());
     if (LooksLikeUtf8Text(bytes)) {
-        Add({name, 1}, "the file is UTF-8 text packed as it is; the engine reads Shift-JIS (CP932): "
-                       "pack it with tsukimi-pack create, which converts it");
+        Add({name, 1},
+            "the file is UTF-8 text packed as it is; the engine reads Shift-JIS (CP932): "
+            "pack it with tsukimi-pack create, which converts it");
         return;
     }
     int number = 0;
@@ -187,7 +217,8 @@ void TScriptChecker::CheckEncoding(const std::string& name)
         ++number;
         if (const auto bad = platform::FirstNonSjisByte(line)) {
             char problem[96];
-            std::snprintf(problem, sizeof problem, "not Shift-JIS (CP932) text: byte 0x%02X at byte %zu of the line",
+            std::snprintf(problem, sizeof problem,
+                          "not Shift-JIS (CP932) text: byte 0x%02X at byte %zu of the line",
                           static_cast<unsigned>(static_cast<uint8_t>(line[*bad])), *bad + 1);
             Add({name, number}, problem);
         }
@@ -197,28 +228,73 @@ void TScriptChecker::CheckEncoding(const std::string& name)
 void TScriptChecker::CheckLines(TLoaded& loaded)
 {
     TZanReader& reader = *loaded.Reader;
+    std::set<int> labelLines;
+    for (const TLabelData& label : reader.Labels())
+        labelLines.insert(label.Line);
+    TBlockTracker blocks;
     const int count = static_cast<int>(reader.Lines().size());
     for (int i = 0; i < count; ++i) {
         const TSourcePlace place = reader.PlaceOf(i);
-        if (!checkedLines_.insert({LowerText(place.File), place.Line}).second) continue;
+        if (labelLines.count(i)) {
+            ReportOpenBlocks(blocks);
+            blocks.label = std::string(TrimControls(reader.Lines()[i]));
+            continue;
+        }
+        const bool unchecked = checkedLines_.insert({LowerText(place.File), place.Line}).second;
         if (!reader.GotoLine(i, 0)) continue;
         // The reader's own command splitting: quotes, braces and the text
         // before a line's first command as the interpreter sees them.
-        while (reader.LineIndex() == i && reader.CurrentColumn() < static_cast<int>(reader.LineText().size())) {
+        while (reader.LineIndex() == i &&
+               reader.CurrentColumn() < static_cast<int>(reader.LineText().size())) {
             const std::string command(reader.ReadCommand());
-            CheckCommand(loaded, place, command);
+            TrackBlock(blocks, place, command);
+            if (unchecked) CheckCommand(loaded, place, command);
         }
+    }
+    ReportOpenBlocks(blocks);
+}
+
+void TScriptChecker::TrackBlock(TBlockTracker& blocks, const TSourcePlace& place,
+                                std::string_view command)
+{
+    const std::string_view text = TrimControls(command);
+    if (text.empty() || text[0] != '\\') return;
+    const std::string name(text.substr(0, std::min(text.find(','), text.size())));
+    const uint32_t code = TZanScript::CommandCode(name);
+    if (code == command::If || code == command::For || code == command::Case) {
+        blocks.open.push_back({place, name});
+    } else if (code == command::End) {
+        if (blocks.open.empty())
+            Add(place, "`" + Utf8(name) +
+                           "` closes no block: no `\\if`, `\\for` or `\\case` is open here");
+        else
+            blocks.open.pop_back();
     }
 }
 
-void TScriptChecker::CheckCommand(TLoaded& loaded, const TSourcePlace& place, std::string_view command)
+// Blocks never span a label: the interpreter skips to the block's `\end`, so
+// a block left open makes the rest of its label a skipped region.
+void TScriptChecker::ReportOpenBlocks(TBlockTracker& blocks)
+{
+    const std::string where = blocks.label.empty()
+                                  ? std::string("the end of the file")
+                                  : "the end of the label `" + Utf8(blocks.label) + "`";
+    for (const TBlockTracker::TOpen& block : blocks.open)
+        Add(block.place,
+            "`" + Utf8(block.command) + "` is never closed: no `\\end` before " + where);
+    blocks.open.clear();
+}
+
+void TScriptChecker::CheckCommand(TLoaded& loaded, const TSourcePlace& place,
+                                  std::string_view command)
 {
     const std::string_view text = TrimControls(command);
     if (text.empty()) return;
     if (text[0] == '@') {
         if (text.size() >= 2 && text[1] == '@') return; // a label
         const std::string word(text.substr(0, text.find(',')));
-        Add(place, "`" + Utf8(word) + "` is no command: labels start with `@@`, commands with `\\`");
+        Add(place,
+            "`" + Utf8(word) + "` is no command: labels start with `@@`, commands with `\\`");
         return;
     }
     if (text[0] != '\\') return; // text for the message handling
@@ -256,10 +332,12 @@ void TScriptChecker::CheckCommand(TLoaded& loaded, const TSourcePlace& place, st
         CheckJump(loaded, place, name, a[1], {});
         break;
     case C("l"):
-        for (size_t i = 1; i < a.size(); ++i) CheckAsset(place, name, a[i]);
+        for (size_t i = 1; i < a.size(); ++i)
+            CheckAsset(place, name, a[i]);
         break;
     case C("l2"):
-        for (size_t i = 1; i <= 3; ++i) CheckAsset(place, name, a[i]);
+        for (size_t i = 1; i <= 3; ++i)
+            CheckAsset(place, name, a[i]);
         break;
     case C("li"):
     case C("ls"):
@@ -275,7 +353,8 @@ void TScriptChecker::CheckCommand(TLoaded& loaded, const TSourcePlace& place, st
     }
 }
 
-void TScriptChecker::CheckKind(const TSourcePlace& place, std::string_view command, std::string_view kind)
+void TScriptChecker::CheckKind(const TSourcePlace& place, std::string_view command,
+                               std::string_view kind)
 {
     const std::string lower = LowerText(TrimSpaces(kind));
     if (lower.empty()) return;
@@ -289,8 +368,9 @@ bool TScriptChecker::SelfLabelExists(const std::string& originFile, std::string_
 {
     const auto it = holders_.find(originFile);
     if (it == holders_.end()) return false;
-    return std::any_of(it->second.begin(), it->second.end(),
-                       [&](const TLoaded* holder) { return holder->Reader->FindLabel(label) >= 0; });
+    return std::any_of(it->second.begin(), it->second.end(), [&](const TLoaded* holder) {
+        return holder->Reader->FindLabel(label) >= 0;
+    });
 }
 
 std::string TScriptChecker::ResolveScript(const std::string& from, std::string_view name) const
@@ -321,6 +401,7 @@ void TScriptChecker::CheckJump(TLoaded& loaded, const TSourcePlace& place, std::
         return;
     }
     const std::string resolved = ResolveScript(loaded.Name, *fileName);
+    if (!resolved.empty()) NoteSpelling(resolved);
     TLoaded* other = resolved.empty() ? nullptr : Load(resolved);
     if (!other || !other->Found) {
         Add(place, head + ": no pack holds the script `" + Utf8(*fileName) + "`");
@@ -330,14 +411,16 @@ void TScriptChecker::CheckJump(TLoaded& loaded, const TSourcePlace& place, std::
         Add(place, head + ": no label `" + Utf8(*target) + "` in `" + Utf8(other->Name) + "`");
 }
 
-void TScriptChecker::CheckAsset(const TSourcePlace& place, std::string_view command, std::string_view argument)
+void TScriptChecker::CheckAsset(const TSourcePlace& place, std::string_view command,
+                                std::string_view argument)
 {
     const auto literal = StringLiteral(argument);
     if (!literal || !LooksLikeDataFile(*literal)) return;
     // Relative to the script that runs, as the interpreter resolves it.
     const auto holders = holders_.find(LowerText(place.File));
-    const std::string from = holders != holders_.end() && !holders->second.empty() ? holders->second.front()->Name
-                                                                                   : place.File;
+    const std::string from = holders != holders_.end() && !holders->second.empty()
+                                 ? holders->second.front()->Name
+                                 : place.File;
     if (!ResolveScript(from, *literal).empty()) return;
     Add(place, "`" + Utf8(command) + "`: no pack holds `" + Utf8(*literal) + "`");
 }
@@ -354,10 +437,13 @@ int CheckGame(const std::string& gameDir)
     const std::string root = std::filesystem::canonical(gameDir, ec).string();
     const auto files = platform::CreateNativeFileSystem(root);
     TGameData data(*files);
+    data.SetLooseScriptNotice(LooseScriptNoticeToStderr(*files));
     if (data.OpenPacks("GameData\\") == 0) {
         const std::string& why = data.LastError();
         if (why.find("no pack found") != std::string::npos || why.empty())
-            std::fprintf(stderr, "tsukimi: no pack found in %s/GameData (data0.pack .. data15.pack)\n", root.c_str());
+            std::fprintf(stderr,
+                         "tsukimi: no pack found in %s/GameData (data0.pack .. data15.pack)\n",
+                         root.c_str());
         else
             std::fprintf(stderr, "tsukimi: %s: %s\n", root.c_str(), Utf8(why).c_str());
         return 2;
@@ -366,10 +452,12 @@ int CheckGame(const std::string& gameDir)
     TGameDefinition game;
     if (auto definition = data.LoadData("System\\etc\\Game.dat")) {
         ReadGameDefinition(
-            TSettingsText(std::string_view(reinterpret_cast<const char*>(definition->Data()), definition->Size())),
+            TSettingsText(std::string_view(reinterpret_cast<const char*>(definition->Data()),
+                                           definition->Size())),
             game);
     } else {
-        std::fprintf(stderr, "tsukimi: no pack in %s/GameData holds System\\etc\\Game.dat\n", root.c_str());
+        std::fprintf(stderr, "tsukimi: no pack in %s/GameData holds System\\etc\\Game.dat\n",
+                     root.c_str());
         problems = true;
     }
     SetLowerTextMode(game.OldFilePackMBCSMode ? LowerMode::Ansi : LowerMode::Ascii);
@@ -383,7 +471,8 @@ int CheckGame(const std::string& gameDir)
     std::vector<std::string> scripts;
     for (const std::string& name : data.EntryNames()) {
         const std::string lower = LowerText(name, LowerMode::Ascii);
-        if (lower.size() > 2 && lower.compare(lower.size() - 2, 2, ".s") == 0) scripts.push_back(name);
+        if (lower.size() > 2 && lower.compare(lower.size() - 2, 2, ".s") == 0)
+            scripts.push_back(name);
     }
     TScriptChecker checker(data, settings, dllKinds);
     std::vector<TCheckFinding> findings = checker.CheckAll(scripts);
@@ -392,16 +481,25 @@ int CheckGame(const std::string& gameDir)
     TGameDataScriptSource source(data);
     TZanReader startUp(&source, nullptr, settings);
     if (!startUp.LoadScript("StartUp.s", true)) {
-        std::fprintf(stderr, "tsukimi: no pack in %s/GameData holds StartUp.s, where the game starts\n", root.c_str());
+        std::fprintf(stderr,
+                     "tsukimi: no pack in %s/GameData holds StartUp.s, where the game starts\n",
+                     root.c_str());
         problems = true;
     } else {
         for (const char* label : {"@@top", "@@reset"})
             if (startUp.FindLabel(label) < 0)
-                findings.push_back({"StartUp.s", 1, std::string("no label `") + label + "`, where the engine " +
-                                                        (label[2] == 't' ? "starts the game" : "resets it")});
+                findings.push_back({"StartUp.s", 1,
+                                    std::string("no label `") + label + "`, where the engine " +
+                                        (label[2] == 't' ? "starts the game" : "resets it")});
     }
-    for (const TCheckFinding& finding : findings)
-        std::printf("%s:%d: %s\n", Utf8(finding.File).c_str(), finding.Line, finding.Problem.c_str());
+    const bool glosses = WantsEnglishGlosses();
+    for (const TCheckFinding& finding : findings) {
+        // A message of the engine's reader is in Japanese, with its gloss.
+        const std::string_view gloss = glosses ? EnglishGloss(finding.Problem) : std::string_view();
+        std::printf("%s:%d: %s%s%s%s\n", AuthorFileName(*files, finding.File).c_str(), finding.Line,
+                    finding.Problem.c_str(), gloss.empty() ? "" : " (", std::string(gloss).c_str(),
+                    gloss.empty() ? "" : ")");
+    }
     return problems || !findings.empty() ? 1 : 0;
 }
 

@@ -8,9 +8,11 @@
 #include "platform/process/LocalTime.h"
 #include "scene/AnimationSoundPlayer.h"
 #include "scene/MotionDataManager.h"
+#include "scene/ZanLogData.h"
 #include "script/SaveDate.h"
 #include "script/ZanScript.h"
 #include "shell/CharacterVoices.h"
+#include "shell/EngineUtilityHost.h"
 #include "shell/EngineWindowTitle.h"
 #include "shell/MessageTable.h"
 #include "shell/PathLog.h"
@@ -22,6 +24,11 @@
 #include <algorithm>
 
 namespace tsukimi {
+
+namespace {
+// When a headless run's clock starts.
+constexpr TSaveDateTime kHeadlessSaveEvening{2026, 9, 25, 20, 0, 0, 0};
+} // namespace
 
 std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::string& name,
                                                                  TZanScriptInterface* parent)
@@ -44,6 +51,7 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
     config.Images = images;
     config.ThumbnailWidth = settings.Game.ThumWidth;
     config.ThumbnailHeight = settings.Game.ThumHeight;
+    config.ThumbnailScale = settings.Game.ThumbScale;
     // One budget for the variables of both interpreters.
     auto* partner = dynamic_cast<TZanScript*>(parent);
     config.MemoryBudget = partner ? partner->MemoryBudget()
@@ -72,14 +80,20 @@ std::unique_ptr<TZanScriptInterface> TZanSystem::MakeInterpreter(const std::stri
     services.ShowMessage = [this](std::string_view key) {
         env_.Dialogs.ShowDialog1("", Message(key), Message("OK"));
     };
-    services.Now = [] {
-        const platform::LocalDateTime t = platform::LocalTimeNow();
+    // A headless run without --local-time dates its saves by its own clock
+    // from a fixed evening, so that it repeats exactly (slot texts print the
+    // date); --local-time sets the date everywhere.
+    services.Now = [this] {
+        if (env_.Platform.headless && !parts_.LocalTimeStart)
+            return SaveDateFromCivil(kHeadlessSaveEvening) + env_.Platform.clock->Now() / 86400000.0;
+        const platform::LocalDateTime t = LocalNow();
         return SaveDateFromCivil({t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond});
     };
     services.NativeFileExists = [&files](std::string_view file) {
         return files.Exists(file) && !files.IsFolder(file);
     };
     services.Sound = sound_.get();
+    services.Backlog = backlog_.get();
     services.TextDialog = [this](TTextInputSettings& settings) {
         return env_.Platform.modal && TZanTextDialog(settings).Execute(*env_.Platform.modal);
     };
@@ -140,6 +154,10 @@ std::unique_ptr<TScriptObjects> TZanSystem::MakeObjectManager(const TImageLibCon
     objects.textLog = parts_.TextLog;
     if (!windowTitle_) windowTitle_ = std::make_unique<TEngineWindowTitle>(env_.Settings, *env_.Platform.window);
     objects.system = windowTitle_.get();
+    if (!utility_)
+        utility_ = std::make_unique<TEngineUtilityHost>(env_.Platform, parts_.Parameters,
+                                                        [this] { return LocalNow(); });
+    objects.utility = utility_.get();
     objects.characterVoiceVolume = [this](std::string_view character) {
         return CharacterVoiceVolume(env_.Settings, character);
     };

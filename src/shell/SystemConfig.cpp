@@ -1,7 +1,7 @@
 #include "shell/SystemConfig.h"
 
 #include "data/TextHelpers.h"
-#include "shell/TextUtil.h"
+#include "data/TextHelpers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -165,6 +165,7 @@ void ReadGameDefinition(const TSettingsText& text, TGameDefinition& game)
     game.OldAutoScreenChange = ParseSettingBool(text.Value("OldAutoScreenChange"), true);
     game.ThumWidth = Int(text, "ThumWidth", 128, {0, 4096});
     game.ThumHeight = Int(text, "ThumHeight", 96, {0, 4096});
+    game.ThumbScale = Int(text, "ThumbScale", 1, {1, 2});
     game.QuickSaveCount = Int(text, "QuickSaveCount", 8, {1, 999});
     game.ConfigForceWindowMode = ParseSettingBool(text.Value("ConfigForceWindowMode"), false);
     game.MulSEVolume = Int(text, "MulSEVolume", 256, Volume);

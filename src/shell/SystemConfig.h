@@ -1,7 +1,7 @@
 #pragma once
 // Reading and writing the settings record's files.
 #include "platform/fonts/FontCatalog.h"
-#include "shell/SettingsText.h"
+#include "data/SettingsText.h"
 #include "shell/SystemData.h"
 
 #include <string>

@@ -32,6 +32,8 @@ struct TGameDefinition
     bool OldAutoScreenChange = true;
     int ThumWidth = 128;
     int ThumHeight = 96;
+    // 2: saves also keep a 24-bit thumbnail at twice the size.
+    int ThumbScale = 1;
     int QuickSaveCount = 8;
     bool ConfigForceWindowMode = false;
     int MulSEVolume = 256;

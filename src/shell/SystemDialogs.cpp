@@ -1,8 +1,9 @@
 #include "shell/SystemDialogs.h"
+#include "data/TextReplace.h"
 
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/ModalDialog.h"
-#include "shell/TextUtil.h"
+#include "data/TextHelpers.h"
 
 namespace tsukimi {
 namespace {

@@ -8,9 +8,11 @@
 #include "graphics/ARGB8888Manager.h"
 #include "graphics/FontTable.h"
 #include "objects/SystemObjectHost.h"
+#include "objects/UtilityObjectHost.h"
 #include "scene/AnimationSoundPlayer.h"
 #include "scene/MessageServices.h"
 #include "scene/MotionDataManager.h"
+#include "scene/ZanLogData.h"
 #include "script/NullScript.h"
 #include "script/ScriptInput.h"
 #include "script/ScriptObjects.h"
@@ -31,6 +33,13 @@ TZanSystem::TZanSystem(TZanSystemEnvironment env, TZanSystemParts parts)
       input_(*env.Platform.window, *env.Platform.clock)
 {
     lastFrameTime_ = clock_.Now();
+    localTimeBase_ = lastFrameTime_;
+}
+
+platform::LocalDateTime TZanSystem::LocalNow()
+{
+    if (!parts_.LocalTimeStart) return platform::LocalTimeNow();
+    return platform::AddMilliseconds(*parts_.LocalTimeStart, clock_.Now() - localTimeBase_);
 }
 
 TZanSystem::~TZanSystem()
@@ -86,6 +95,7 @@ bool TZanSystem::Setup(TDirectXPack& pack)
             ReadFontList(TSettingsText(std::string_view(reinterpret_cast<const char*>(fonts->Data()), fonts->Size())),
                          settings.FontLists, Fonts().Families());
     }
+    backlog_ = std::make_unique<TZanLogData>();
     BuildFontTable();
     input_.SetWindowToGame([&pack](int x, int y) { return pack.WindowToGame(x, y); });
     input_.SetGameToWindow([&pack](int x, int y) { return pack.GameToWindow(x, y); });
@@ -121,7 +131,7 @@ bool TZanSystem::Setup(TDirectXPack& pack)
     input_.SetMouseHideTime(settings.User.MouseHideTime);
 
     auto makeScreen = [&](TEngineMode which) {
-        std::unique_ptr<TSystemScreen> screen = parts_.Screens ? parts_.Screens(which) : nullptr;
+        std::unique_ptr<TSystemScreen> screen = parts_.Screens ? parts_.Screens(which) : MakeScreen(which);
         if (!screen)
             screen = std::make_unique<TUnavailableScreen>();
         return screen;
@@ -186,6 +196,7 @@ void TZanSystem::ResetGame(std::string_view label, std::string_view file)
     gameScript_->Reset();
     menu_->Reset();
     fileSelect_->Reset();
+    backlog_->Clear();
     log_->Reset();
     sound_->StopAll();
     config_->Reapply();

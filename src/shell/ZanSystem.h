@@ -3,6 +3,7 @@
 // screens; paces frames, runs the handler of the current mode, presents the
 // frame and keeps the title's frame-rate read-out.
 #include "platform/Platform.h"
+#include "platform/process/LocalTime.h"
 #include "screens/SystemScreens.h"
 #include "script/LabelLog.h"
 #include "script/ZanScriptInterface.h"
@@ -25,7 +26,7 @@ namespace tsukimi {
 class TDirectXPack;
 class TFontTable;
 class TFontDialogFonts;
-class TMemoryBacklog;
+class TZanLogData;
 class TDDSD7;
 class TSound;
 class TAnimationSoundPlayer;
@@ -41,6 +42,7 @@ class TMessageTable;
 class TSystemDialogs;
 struct TSystemData;
 class TSystemObjectHost;
+class TUtilityObjectHost;
 
 enum class TEngineMode : uint8_t {
     Idle = 0,
@@ -66,11 +68,15 @@ struct TZanSystemParts
                                                        TZanScriptHost& host)>
         Scripts;
     std::function<std::unique_ptr<TSoundInterface>()> Sound;
-    // Menu, Log, FileSelect.
+    // Menu, Log, FileSelect; unset: the engine's own screens.
     std::function<std::unique_ptr<TSystemScreen>(TEngineMode which)> Screens;
     std::function<std::unique_ptr<TConfigDialogInterface>()> Config;
     // Where the objects' text log goes (--text-log); none: no log.
     std::function<void(std::string_view line)> TextLog;
+    // The command line's parameters after "--" (UTF-8), for "misc".
+    std::vector<std::string> Parameters;
+    // Where the local clock starts (--local-time); none: the wall clock.
+    std::optional<platform::LocalDateTime> LocalTimeStart;
 };
 
 struct TZanSystemEnvironment
@@ -108,6 +114,10 @@ public:
     void QuickSave();
     void QuickLoad();
     void SelectLoad();
+
+    // The local time: the wall clock, or the --local-time start moved on
+    // with the engine's clock.
+    platform::LocalDateTime LocalNow();
 
     bool VirtualFileExists(std::string_view name);
     std::optional<std::vector<uint8_t>> VirtualFileLoad(std::string_view name);
@@ -182,6 +192,15 @@ private:
     // (Re)builds the eight fonts from the settings and the font lists.
     void BuildFontTable();
     std::unique_ptr<TScriptObjects> MakeObjectManager(const TImageLibContext& images);
+    // The built-in screen of a mode over the game thread (null: the game
+    // data provides none).
+    std::unique_ptr<TSystemScreen> MakeScreen(TEngineMode which);
+    std::unique_ptr<TSystemScreen> MakeFileselect();
+    int KeyMapAction();
+    // Shows the quick load window: the chosen file, or empty.
+    std::string ChooseQuickLoad();
+    // Saves or loads the file the save and load screen chose.
+    void FinishFileselect(TSystemScreen& screen);
 
     void ResetDrawingState();
     void UpdateTitle(uint32_t interval, uint32_t target);
@@ -220,7 +239,7 @@ private:
     // The font table, and the messages committed to the backlog.
     std::unique_ptr<platform::Fonts> ownFonts_;
     std::unique_ptr<TFontTable> fonts_;
-    std::unique_ptr<TMemoryBacklog> backlog_;
+    std::unique_ptr<TZanLogData> backlog_;
     std::vector<std::unique_ptr<TScriptObjects>> scriptObjects_;
     std::unique_ptr<TZanScriptInterface> gameScript_;
     std::unique_ptr<TZanScriptInterface> systemScript_;
@@ -244,6 +263,10 @@ private:
     std::string caption_;
     // The title and caption as scripts set them ("sys").
     std::unique_ptr<TSystemObjectHost> windowTitle_;
+    // The clipboard, disk, machine and clock of "clip" and "misc".
+    std::unique_ptr<TUtilityObjectHost> utility_;
+    // The clock's reading when the local clock started (--local-time).
+    uint64_t localTimeBase_ = 0;
     bool keepFrames_ = false;
     std::vector<uint32_t> lastPixels_;
     std::vector<uint8_t> allBands_;

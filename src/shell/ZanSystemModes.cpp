@@ -7,7 +7,7 @@
 #include "shell/SystemData.h"
 #include "shell/SystemDialogs.h"
 #include "data/TextHelpers.h"
-#include "shell/TextUtil.h"
+#include "data/TextReplace.h"
 
 #include <algorithm>
 
@@ -180,9 +180,13 @@ void TZanSystem::RunningHandler(uint32_t interval, bool singleStep)
     HandleRequest(request);
     Current()->RefreshGraphic();
     // A play mode switched on or off (a system button, a key) changes no
-    // screen: the frame just rendered is shown rather than dropped.
+    // screen, the backlog and the save and load screens open over this very
+    // frame, and a quick save or load comes after it: the frame just
+    // rendered is shown rather than dropped.
     const uint8_t code = request.Code & 0x7F;
-    if (code >= 12 && code <= 15 && script == Current() && request.Label.empty()) Present(script, false);
+    const bool keepsFrame =
+        (code >= 12 && code <= 17) || code == 5 || code == 9 || code == 10;
+    if (keepsFrame && script == Current() && request.Label.empty()) Present(script, false);
 }
 
 void TZanSystem::ConfirmHandler(bool exit)
@@ -212,18 +216,20 @@ void TZanSystem::QuittingHandler()
 void TZanSystem::ScreenHandler(TEngineMode mode, uint32_t interval)
 {
     input_.SetMouseHideTime(0);
+    input_.SetPadMirror(true);
     input_.Poll();
     TSystemScreen* screen = mode == TEngineMode::Menu      ? menu_.get()
                             : mode == TEngineMode::Backlog ? log_.get()
                                                            : fileSelect_.get();
-    if (!screen->Available()) {
+    const bool isLoad = mode == TEngineMode::LoadScreen;
+    if (!screen->AvailableFor(isLoad)) {
         static const char* const kLabels[] = {"@@MENU", "@@LOG", "@@SAVE", "@@LOAD"};
         CallSystemLabel(kLabels[static_cast<int>(mode) - static_cast<int>(TEngineMode::Menu)]);
         return;
     }
     if (modeTicks_ == 1) {
         gameScript_->CancelPlayMode(false);
-        screen->Open();
+        screen->Open(isLoad);
         lastFrameTime_ = Now();
     }
     const int result = screen->Step(interval);
@@ -259,14 +265,8 @@ void TZanSystem::ScreenHandler(TEngineMode mode, uint32_t interval)
             screen->Close();
             gameScript_->RequestRedraw();
         } else if (result == 1) {
-            const std::string file = screen->ChosenFile();
-            if (mode == TEngineMode::SaveScreen || !gameScript_->SaveFileExists(file))
-                gameScript_->SaveGame(file);
-            else
-                gameScript_->LoadGame(file);
-            gameScript_->SetAfterLoadLabel(screen->ChosenLabel());
-            SetMode(5);
-            gameScript_->RequestRedraw();
+            Present(nullptr, true);
+            FinishFileselect(*screen);
         }
         break;
     }

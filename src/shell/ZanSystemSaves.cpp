@@ -2,6 +2,10 @@
 // save, quick load, the select load and the scene return.
 #include "shell/ZanSystem.h"
 
+#include "data/GameData.h"
+#include "data/SettingsText.h"
+#include "shell/QuickLoadForm.h"
+#include "shell/SystemData.h"
 #include "shell/SystemDialogs.h"
 
 namespace tsukimi {
@@ -15,7 +19,9 @@ void TZanSystem::QuickSave()
         return;
     }
     // A save the player asked for says so when it fails.
-    if (!gameScript_->SaveGame(NextQuickSaveName()))
+    const std::string file = NextQuickSaveName();
+    if (parts_.TextLog) parts_.TextLog("quicksave " + file);
+    if (!gameScript_->SaveGame(file))
         env_.Dialogs.ShowDialog1("", Message("WriteSaveFileError"), Message("OK"));
     gameScript_->SetAfterLoadLabel("*OnQuickSave");
     SetMode(5);
@@ -27,6 +33,45 @@ void TZanSystem::QuickLoad()
     if (!DataExists || !DataExists("System\\QuickSaveLoad\\Layout.dat")) {
         CallSystemLabel("@@QUICKLOAD");
         return;
+    }
+    const std::string file = ChooseQuickLoad();
+    if (parts_.TextLog) parts_.TextLog("quickload " + (file.empty() ? std::string("none") : file));
+    if (!file.empty() && gameScript_->LoadGame(file))
+        gameScript_->SetAfterLoadLabel("*OnQuickLoad");
+    SetMode(5);
+    gameScript_->RequestRedraw();
+}
+
+std::string TZanSystem::ChooseQuickLoad()
+{
+    TSettingsText layout;
+    if (env_.Data) {
+        if (auto bytes = env_.Data->LoadData(std::string(TQuickLoadForm::LayoutFile)))
+            layout = TSettingsText(
+                std::string_view(reinterpret_cast<const char*>(bytes->Data()), bytes->Size()));
+    }
+    TQuickLoadForm form(layout, *env_.Platform.files,
+                        static_cast<uint32_t>(env_.Settings.Game.CodeKey),
+                        std::max(env_.Settings.Game.QuickSaveCount, 1));
+    input_.Clear();
+    env_.Platform.modal->Run(form);
+    return form.Chosen();
+}
+
+// The choice says what to do: the save labels save, the load labels load
+// (a load whose file has gone says so and leaves the game as it is). A save
+// the player asked for says so when it fails.
+void TZanSystem::FinishFileselect(TSystemScreen& screen)
+{
+    const std::string file = screen.ChosenFile(), label = screen.ChosenLabel();
+    const bool save = label == "*OnSave" || label == "*OnQuickSave";
+    screen.Close();
+    if (save) {
+        if (!gameScript_->SaveGame(file))
+            env_.Dialogs.ShowDialog1("", Message("WriteSaveFileError"), Message("OK"));
+        gameScript_->SetAfterLoadLabel(label);
+    } else if (gameScript_->LoadGame(file)) {
+        gameScript_->SetAfterLoadLabel(label);
     }
     SetMode(5);
     gameScript_->RequestRedraw();

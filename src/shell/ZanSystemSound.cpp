@@ -1,13 +1,19 @@
 // The engine's sound service: made over the window's sound component with
-// the player's settings, and the mix hook that hands every mixed block to
-// the current interpreter's listeners.
+// the player's settings, the mix hook that hands every mixed block to the
+// current interpreter's listeners, and its notices on standard error.
 #include "shell/ZanSystem.h"
 
 #include "data/Cache.h"
+#include "platform/system/TextCodec.h"
 #include "scene/AnimationSoundPlayer.h"
 #include "shell/SoundSettings.h"
 #include "shell/SystemData.h"
 #include "sound/Sound.h"
+
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
 
 namespace tsukimi {
 
@@ -20,6 +26,12 @@ void TZanSystem::SetupSound()
     sound.clock = env_.Platform.clock.get();
     sound.deferredFlag = &env_.Settings.DeferredSoundFlag;
     sound.forceDirectSoundMode = settings.User.ForceDirectSoundMode;
+    // One line on standard error per file and notice.
+    sound.notice = [said = std::make_shared<std::set<std::string>>()](std::string_view name,
+                                                                      std::string_view what) {
+        const std::string line = platform::SjisToUtf8(name) + ": " + std::string(what);
+        if (said->insert(line).second) std::fprintf(stderr, "tsukimi: %s\n", line.c_str());
+    };
     auto service = std::make_unique<TSound>(*env_.SoundDevice, sound, settings.User.StreamLength,
                                             CacheBudgetsFor(settings.User.CacheSize).waves);
     service->SetLockTime(settings.Game.DirectSoundLockTime);

@@ -30,6 +30,8 @@ bool TZanSystem::VirtualFileExists(std::string_view name)
         auto* game = dynamic_cast<TZanScript*>(gameScript_.get());
         return game && game->MemorySlots().Find(item("$$$memsaveimage")) != nullptr;
     }
+    if (starts("$$$saveimage2x"))
+        return files.Exists("SaveData\\" + item("$$$saveimage2x"));
     if (starts("$$$saveimage"))
         return files.Exists("SaveData\\" + item("$$$saveimage"));
     if (starts("$$$fileimport")) {
@@ -55,7 +57,9 @@ std::optional<std::vector<uint8_t>> TZanSystem::VirtualFileLoad(std::string_view
 }
 
 // "$$$saveimage,file" and "$$$memsaveimage,name": the thumbnail of that save
-// file or memory save slot, which is kept as a bitmap file.
+// file or memory save slot, which is kept as a bitmap file;
+// "$$$saveimage2x,file": the save's large picture (ThumbScale=2), or its
+// thumbnail when it has none.
 std::optional<std::vector<uint8_t>> TZanSystem::SaveThumbnailImage(std::string_view lower)
 {
     auto item = [&](std::string_view prefix) {
@@ -72,6 +76,9 @@ std::optional<std::vector<uint8_t>> TZanSystem::SaveThumbnailImage(std::string_v
         if (!slot) return std::nullopt;
         TMemoryStream stream(std::vector<uint8_t>(slot->Bytes));
         read = save.ReadFromStream(stream, true, false);
+    } else if (lower.rfind("$$$saveimage2x", 0) == 0) {
+        read = save.ReadFromFile(*env_.Platform.files, "SaveData\\" + item("$$$saveimage2x"), true, false);
+        if (read && !save.LargeThumbnailBytes().empty()) return save.LargeThumbnailBytes();
     } else if (lower.rfind("$$$saveimage", 0) == 0) {
         read = save.ReadFromFile(*env_.Platform.files, "SaveData\\" + item("$$$saveimage"), true, false);
     }

@@ -270,10 +270,13 @@ void TDSound::Reset(int slot)
     s->wanted = Wanted{};
 }
 
+// The category table holds the player's volumes and stays: a reset of the
+// game or a load must not play effects at full level.
 void TDSound::ResetAll()
 {
     for (int i = 0; i < SlotCount(); ++i) Reset(i);
-    for (int category = 0; category < 256; ++category) table_.Set(category, 256);
+    for (auto& s : slots_)
+        s.factor = 256;
 }
 
 void TDSound::ApplyCategoryVolumes()

@@ -63,9 +63,74 @@ std::optional<std::string> CommentValue(const std::vector<std::string>& comments
     return std::nullopt;
 }
 
-int FormatKey(int rate, int channels)
+// Whether every link of an opened stream can be read and sought safely: the
+// decoder divides by the rates and lengths it reports and by the sizes its
+// setup header gives, so each must be valid before the first read or seek.
+bool SafeToDecode(TVorbisFileDLL& library, OggVorbis_File* vf)
 {
-    return rate * 10 + channels;
+    if (library.wu_ov_seekable(vf) == 0) return false;
+    const long links = library.wu_ov_streams(vf);
+    if (links < 1) return false;
+    for (int link = 0; link < links; ++link) {
+        const vorbis_info* info = library.wu_ov_info(vf, link);
+        if (!info || info->channels < 1 || info->channels > 255 || info->rate < 1) return false;
+        const double seconds = library.wu_ov_time_total(vf, link);
+        if (library.wu_ov_pcm_total(vf, link) < 0 || !std::isfinite(seconds) || seconds < 0)
+            return false;
+        if (!TVorbisFileDLL::BuildsDecoder(vf, link)) return false;
+    }
+    return true;
+}
+
+// One key per rate and channel count (up to 255 channels).
+constexpr int FormatKey(int rate, int channels)
+{
+    return rate * 256 + channels;
+}
+
+// The left and right weights of each channel of a stream of more than two,
+// in the Vorbis channel order up to eight (front left, centre, front right,
+// then the sides and rears; the low-frequency channel, last, is left out);
+// beyond eight the order is the encoder's, so the channels go left and
+// right in turn. Each side's weights add up to 1: the mix cannot clip.
+std::vector<std::array<float, 2>> MixdownWeights(int channels)
+{
+    using W = std::array<float, 2>;
+    constexpr float h = 0.70710678f; // -3 dB
+    const W left{1, 0}, right{0, 1}, centre{h, h}, rearLeft{h, 0}, rearRight{0, h},
+        back{0.5f, 0.5f}, none{0, 0};
+    std::vector<W> weights;
+    switch (channels) {
+    case 3:
+        weights = {left, centre, right};
+        break;
+    case 4:
+        weights = {left, right, rearLeft, rearRight};
+        break;
+    case 5:
+        weights = {left, centre, right, rearLeft, rearRight};
+        break;
+    case 6:
+        weights = {left, centre, right, rearLeft, rearRight, none};
+        break;
+    case 7:
+        weights = {left, centre, right, rearLeft, rearRight, back, none};
+        break;
+    case 8:
+        weights = {left, centre, right, rearLeft, rearRight, rearLeft, rearRight, none};
+        break;
+    default:
+        for (int c = 0; c < channels; ++c)
+            weights.push_back(c % 2 == 0 ? left : right);
+    }
+    for (size_t side = 0; side < 2; ++side) {
+        float sum = 0;
+        for (const W& w : weights)
+            sum += w[side];
+        for (W& w : weights)
+            w[side] = sum > 0 ? w[side] / sum : 0;
+    }
+    return weights;
 }
 
 } // namespace
@@ -124,6 +189,16 @@ bool TOggData::Open(std::unique_ptr<TMemoryStream> stream)
         std::memset(vf_.get(), 0, sizeof(OggVorbis_File));
         throw TOggError(kReadFailed);
     }
+    const auto refuse = [&](std::string detail) {
+        library.wu_ov_clear(vf_.get()); // frees the stream
+        std::memset(vf_.get(), 0, sizeof(OggVorbis_File));
+        throw TOggError(kReadFailed, std::move(detail));
+    };
+    if (!SafeToDecode(library, vf_.get())) refuse({});
+    if (const long rate = library.wu_ov_info(vf_.get(), -1)->rate;
+        !TResampler::Supports(rate > INT32_MAX ? 0 : static_cast<int>(rate)))
+        refuse(std::to_string(rate) + " Hz is not played (" + std::to_string(TResampler::MinRate) +
+               " to " + std::to_string(TResampler::MaxRate) + " Hz are)");
     decoderOpen_ = true;
     startPosition_ = start;
     if (vorbis_comment* comment = library.wu_ov_comment(vf_.get(), -1)) {
@@ -142,8 +217,12 @@ bool TOggData::Open(std::unique_ptr<TMemoryStream> stream)
     length_ = static_cast<float>(std::max(Finite(library.wu_ov_time_total(vf_.get(), -1)), 0.0));
     sizeBytes_ = static_cast<uint64_t>(totalFrames_) * 4u;
     ParseLoopPoints();
-    if ((channels_ == 1 || channels_ == 2) && TResampler::Supports(rate_))
-        resampler_ = std::make_unique<TResampler>(rate_);
+    if (channels_ > 2) {
+        mixdown_ = MixdownWeights(channels_);
+        adaptation_ = std::to_string(channels_) + " channels mixed down to stereo";
+    }
+    const bool exact = channels_ <= 2 && (rate_ == 44100 || rate_ == 22050);
+    if (!exact && rate_ != 44100) resampler_ = std::make_unique<TResampler>(rate_);
     open_ = true;
     return true;
 }
@@ -178,6 +257,8 @@ void TOggData::CloseLocked()
     loops_.fill({});
     resampler_.reset();
     resamplerEnded_ = false;
+    mixdown_.clear();
+    adaptation_.clear();
 }
 
 // --- Transport -----------------------------------------------------------------
@@ -567,14 +648,15 @@ int64_t TOggData::ReadFormat(int16_t* out, uint32_t n)
     auto* buffer = reinterpret_cast<char*>(decodeBuffer_.data());
     const int16_t* in = decodeBuffer_.data();
     switch (FormatKey(rate_, channels_)) {
-    case 441002: return library.wu_ov_read(vf_.get(), reinterpret_cast<char*>(out), static_cast<int>(n));
-    case 441001: {
+    case FormatKey(44100, 2):
+        return library.wu_ov_read(vf_.get(), reinterpret_cast<char*>(out), static_cast<int>(n));
+    case FormatKey(44100, 1): {
         const long got = library.wu_ov_read(vf_.get(), buffer, static_cast<int>(n / 2));
         if (got <= 0) return got;
         for (long i = 0; i < got / 2; ++i) out[2 * i] = out[2 * i + 1] = in[i];
         return got * 2;
     }
-    case 220502: {
+    case FormatKey(22050, 2): {
         const long got = library.wu_ov_read(vf_.get(), buffer, static_cast<int>(n / 2));
         if (got <= 0) return got;
         for (long i = 0; i < got / 4; ++i) {
@@ -583,39 +665,76 @@ int64_t TOggData::ReadFormat(int16_t* out, uint32_t n)
         }
         return got * 2;
     }
-    case 220501: {
+    case FormatKey(22050, 1): {
         const long got = library.wu_ov_read(vf_.get(), buffer, static_cast<int>(n / 4));
         if (got <= 0) return got;
         for (long i = 0; i < got / 2; ++i) out[4 * i] = out[4 * i + 1] = out[4 * i + 2] = out[4 * i + 3] = in[i];
         return got * 4;
     }
-    default: return resampler_ ? ReadResampled(out, n) : -1;
+    default:
+        return resampler_ ? ReadResampled(out, n) : ReadMixedDown(out, n);
     }
 }
 
-// Other rates: decoded into the resampler, taken out at 44100 Hz.
+// Up to `frames` frames of the stream's own channels into the decode buffer
+// (as many as fit); the library's answer.
+long TOggData::ReadFrames(size_t frames)
+{
+    const size_t channels = static_cast<size_t>(channels_);
+    frames = std::min(frames, decodeBuffer_.size() / channels);
+    return TVorbisFileDLL::Instance().wu_ov_read(vf_.get(),
+                                                 reinterpret_cast<char*>(decodeBuffer_.data()),
+                                                 static_cast<int>(frames * channels * 2));
+}
+
+void TOggData::ToStereo(const int16_t* in, size_t frames, int16_t* out) const
+{
+    const size_t channels = static_cast<size_t>(channels_);
+    for (size_t i = 0; i < frames; ++i) {
+        const int16_t* frame = in + i * channels;
+        if (channels <= 2) {
+            out[2 * i] = frame[0];
+            out[2 * i + 1] = frame[channels - 1];
+            continue;
+        }
+        float left = 0, right = 0;
+        for (size_t c = 0; c < channels; ++c) {
+            left += mixdown_[c][0] * frame[c];
+            right += mixdown_[c][1] * frame[c];
+        }
+        out[2 * i] = static_cast<int16_t>(std::clamp<long>(std::lround(left), -32768, 32767));
+        out[2 * i + 1] = static_cast<int16_t>(std::clamp<long>(std::lround(right), -32768, 32767));
+    }
+}
+
+// More than two channels at 44100 Hz: mixed down, nothing else.
+int64_t TOggData::ReadMixedDown(int16_t* out, uint32_t n)
+{
+    const long got = ReadFrames(n / 4);
+    if (got <= 0) return got;
+    const size_t frames = static_cast<size_t>(got) / (2 * static_cast<size_t>(channels_));
+    ToStereo(decodeBuffer_.data(), frames, out);
+    return static_cast<int64_t>(frames * 4);
+}
+
+// Other rates: decoded (and mixed down to stereo) into the resampler, taken
+// out at 44100 Hz.
 int64_t TOggData::ReadResampled(int16_t* out, uint32_t n)
 {
-    auto& library = TVorbisFileDLL::Instance();
     for (;;) {
         const size_t made = resampler_->Take(out, n / 4, resamplerEnded_);
         if (made > 0) return static_cast<int64_t>(made * 4);
         if (resamplerEnded_) return 0;
-        const int want = channels_ == 2 ? 4096 : 2048;
-        const long got = library.wu_ov_read(vf_.get(), reinterpret_cast<char*>(decodeBuffer_.data()), want);
+        const long got = ReadFrames(decodeBuffer_.size());
         if (got < 0) return got;
         if (got == 0) {
             resamplerEnded_ = true;
             continue;
         }
-        if (channels_ == 2) {
-            resampler_->Feed(decodeBuffer_.data(), static_cast<size_t>(got) / 4);
-        } else {
-            const size_t samples = static_cast<size_t>(got) / 2;
-            int16_t stereo[4096];
-            for (size_t i = 0; i < samples; ++i) stereo[2 * i] = stereo[2 * i + 1] = decodeBuffer_[i];
-            resampler_->Feed(stereo, samples);
-        }
+        const size_t frames = static_cast<size_t>(got) / (2 * static_cast<size_t>(channels_));
+        int16_t stereo[2 * std::tuple_size_v<decltype(decodeBuffer_)>];
+        ToStereo(decodeBuffer_.data(), frames, stereo);
+        resampler_->Feed(stereo, frames);
     }
 }
 
@@ -796,12 +915,13 @@ void TOggData::ParseLoopPoints()
     }
 }
 
-std::optional<TMemoryStream> TOggData::DecodeWhole(TMemoryStream& stream)
+std::optional<TMemoryStream> TOggData::DecodeWhole(TMemoryStream& stream, std::string* adaptation)
 {
     if (stream.Size() == 0) return std::nullopt;
     auto copy = std::make_unique<TMemoryStream>(stream.Data(), stream.Size());
     TOggData decoder(44100);
     decoder.Open(std::move(copy));
+    if (adaptation) *adaptation = decoder.Adaptation();
     decoder.SetVolume(0, 1.0);
     decoder.Play(false);
     // Sized from the decoded length (22050 Hz files decode to twice their

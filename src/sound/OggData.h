@@ -29,11 +29,18 @@ class TResampler;
 
 enum TPLAYSTATE : uint8_t { psNONE = 0, psSTOP = 1, psPLAY = 2, psLOOP = 3 };
 
-// Undecodable data ("ファイルの読み込みに失敗").
+// Undecodable data ("ファイルの読み込みに失敗"). `Detail`, when there is
+// one, says what was refused (for the author, in English).
 class TOggError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    explicit TOggError(const char* text, std::string detail = {})
+        : std::runtime_error(text), detail_(std::move(detail))
+    {}
+    const std::string& Detail() const { return detail_; }
+
+private:
+    std::string detail_;
 };
 
 struct TOggLoopSlot
@@ -59,7 +66,9 @@ public:
     TOggData& operator=(const TOggData&) = delete;
 
     // False for no stream; throws TOggError when it does not open as Ogg
-    // Vorbis (the stream is freed then).
+    // Vorbis or its rate is outside 8000 to 192000 Hz (the stream is freed
+    // then). Other rates than 44100 and 22050 Hz are converted; more than
+    // two channels are mixed down to stereo (`Adaptation` says so).
     bool Open(std::unique_ptr<TMemoryStream> stream);
     void Close();
     void Play(bool loop);
@@ -98,8 +107,10 @@ public:
     uint32_t MixBytes() const { return mixBytes_; }
 
     // A whole file decoded to 16-bit stereo at 44100 Hz (none without data;
-    // throws TOggError when it is not Ogg Vorbis).
-    static std::optional<TMemoryStream> DecodeWhole(TMemoryStream& stream);
+    // throws TOggError when it is not Ogg Vorbis). `adaptation` receives the
+    // decoder's Adaptation.
+    static std::optional<TMemoryStream> DecodeWhole(TMemoryStream& stream,
+                                                    std::string* adaptation = nullptr);
 
     // Read-outs of the open stream.
     bool IsOpen() const { return open_; }
@@ -110,6 +121,9 @@ public:
     int64_t TotalFrames() const { return totalFrames_; }
     const std::string& Vendor() const { return vendor_; }
     const std::vector<std::string>& Comments() const { return comments_; }
+    // What was done to play the open stream that its author may not expect
+    // ("6 channels mixed down to stereo"); empty when nothing was.
+    const std::string& Adaptation() const { return adaptation_; }
     TOggLoopSlot Loop(int slot) const;
     const TAGC& AGC() const { return agc_; }
 
@@ -139,6 +153,9 @@ private:
     int64_t DecodePlain(int16_t* out, uint32_t n);
     int64_t ReadFormat(int16_t* out, uint32_t n);
     int64_t ReadResampled(int16_t* out, uint32_t n);
+    int64_t ReadMixedDown(int16_t* out, uint32_t n);
+    long ReadFrames(size_t frames);
+    void ToStereo(const int16_t* in, size_t frames, int16_t* out) const;
     uint32_t Granularity() const;
     bool EqualiserActive() const;
     void Equalise(int16_t* samples, size_t frames);
@@ -182,6 +199,9 @@ private:
     TAGC agc_;
     std::unique_ptr<TResampler> resampler_;
     bool resamplerEnded_ = false;
+    // Per channel of a stream of more than two: its left and right weights.
+    std::vector<std::array<float, 2>> mixdown_;
+    std::string adaptation_;
 };
 
 } // namespace tsukimi

@@ -16,19 +16,6 @@ struct TResampler::State
     }
 };
 
-bool TResampler::Supports(int rate)
-{
-    switch (rate) {
-    case 48000:
-    case 32000:
-    case 24000:
-    case 16000:
-    case 11025:
-    case 8000: return true;
-    default: return false;
-    }
-}
-
 TResampler::TResampler(int fromRate) : fromRate_(fromRate), state_(std::make_unique<State>())
 {
     int error = 0;

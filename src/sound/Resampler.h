@@ -1,7 +1,7 @@
 #pragma once
 // Converts 16-bit stereo sound at another rate to 44100 Hz in a stream of
-// calls (libsamplerate, the fastest sinc converter). Sounds at 44100 and
-// 22050 Hz never pass through here: they stay bit-exact.
+// calls (libsamplerate, the fastest sinc converter). Mono and stereo sounds
+// at 44100 and 22050 Hz never pass through here: they stay bit-exact.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,8 +12,9 @@ namespace tsukimi {
 class TResampler
 {
 public:
-    // Rates authors' tools often export; others are refused.
-    static bool Supports(int rate);
+    // Every rate from 8000 to 192000 Hz is converted; others are refused.
+    static constexpr int MinRate = 8000, MaxRate = 192000;
+    static bool Supports(int rate) { return rate >= MinRate && rate <= MaxRate; }
 
     explicit TResampler(int fromRate);
     ~TResampler();

@@ -119,7 +119,14 @@ bool TSSound::Load(int slot, std::string_view name, int actor, bool force, int c
     if (!force && s->record.name == Clamped(resolved)) return true;
     auto data = env_.data->LoadData(resolved);
     if (!data) return false;
-    s->decoder->Open(std::make_unique<TMemoryStream>(std::move(*data)));
+    try {
+        s->decoder->Open(std::make_unique<TMemoryStream>(std::move(*data)));
+    } catch (const TOggError& error) {
+        if (env_.notice && !error.Detail().empty()) env_.notice(resolved, error.Detail());
+        throw;
+    }
+    if (env_.notice && !s->decoder->Adaptation().empty())
+        env_.notice(resolved, s->decoder->Adaptation());
     s->record.name = Clamped(resolved);
     s->record.category = category;
     s->record.actor = actor;

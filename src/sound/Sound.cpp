@@ -8,6 +8,7 @@ TSound::TSound(TDDSD7& dsound, TSoundEnvironment env, int streamLength, uint64_t
     : waves_(std::make_unique<TWaveDataManager>(waveCacheBytes))
 {
     if (!env.waves) env.waves = waves_.get();
+    waves_->OnNotice = env.notice;
     effects_ = std::make_unique<TDSound>(dsound, env);
     streams_ = std::make_unique<TSSound>(dsound, env, streamLength);
 }

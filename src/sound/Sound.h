@@ -8,7 +8,9 @@
 #include "sound/SoundInterface.h"
 #include "sound/WaveData.h"
 
+#include <array>
 #include <memory>
+#include <string>
 
 namespace tsukimi {
 
@@ -40,12 +42,20 @@ public:
     void ApplyState(const TSoundState& state) override;
     void SetLimiter(int minimum, int maximum, int initial, int rate, int release) override;
     TLimiterState Limiter() const override;
+    // Message windows' and the backlog's voices on the stream bank.
+    static constexpr int VoiceCategory = 1;
+    void StopChannel(int channel) override;
+    void PlayVoice(const TVoiceRequest& request) override;
+    void FadeOutVoices(std::string_view character, int ms) override;
+    void FadeChannel(int channel, int volume, int ms) override;
 
 private:
     std::unique_ptr<TWaveDataManager> waves_;
     std::unique_ptr<TDSound> effects_;
     std::unique_ptr<TSSound> streams_;
     TSSoundCallBack listeners_;
+    // The speaking character of the voice each stream slot last played.
+    std::array<std::string, TSSound::Slots> speakers_;
 };
 
 } // namespace tsukimi

@@ -2,6 +2,8 @@
 // What the sound banks take from the engine, and the helpers they share.
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 namespace tsukimi {
@@ -18,6 +20,9 @@ struct TSoundEnvironment
     const uint8_t* deferredFlag = nullptr;      // the settings' deferred-sound byte
     TWaveDataManager* waves = nullptr;          // the wave cache
     int forceDirectSoundMode = 0;               // non-zero: effects make no buffers
+    // Told what a file needed to play (mixed down) or why it cannot
+    // (refused): the file's resolved name and the words; none: not told.
+    std::function<void(std::string_view name, std::string_view what)> notice;
 
     bool Deferred() const { return deferredFlag && *deferredFlag != 0; }
     uint32_t Now() const;

@@ -50,6 +50,8 @@ public:
     virtual void PlayVoice(const TVoiceRequest& /*request*/) {}
     // Every streamed channel playing a voice of `character` fades out.
     virtual void FadeOutVoices(std::string_view /*character*/, int /*ms*/) {}
+    // A streamed channel's volume (256 = full) moves to `volume` over `ms`.
+    virtual void FadeChannel(int /*channel*/, int /*volume*/, int /*ms*/) {}
     // The stream mixer's limiter (levels in sample units, rate in Hz).
     virtual void SetLimiter(int /*minimum*/, int /*maximum*/, int /*initial*/, int /*rate*/, int /*release*/) {}
     virtual TLimiterState Limiter() const { return {}; }

@@ -66,6 +66,16 @@ void SetCPUType(int) {}
 
 } // namespace
 
+bool TVorbisFileDLL::BuildsDecoder(OggVorbis_File* vf, int link)
+{
+    vorbis_info* info = ov_info(vf, link);
+    if (!info) return false;
+    vorbis_dsp_state dsp{};
+    if (vorbis_synthesis_init(&dsp, info) != 0) return false;
+    vorbis_dsp_clear(&dsp);
+    return true;
+}
+
 TVorbisFileDLL& TVorbisFileDLL::Instance()
 {
     // Linked in: loaded before first use, whatever boot does.
@@ -88,6 +98,7 @@ bool TVorbisFileDLL::LoadLibraryFile(std::string_view path)
     wu_ov_time_seek = ov_time_seek;
     wu_ov_time_tell = ov_time_tell;
     wu_ov_seekable = ov_seekable;
+    wu_ov_streams = ov_streams;
     wu_DetectCPU = DetectCPU;
     wu_SetCPUType = SetCPUType;
     wu_SetCPUType(wu_DetectCPU());

@@ -40,6 +40,14 @@ public:
     int (*wu_ov_time_seek)(OggVorbis_File* vf, double seconds) = nullptr;
     double (*wu_ov_time_tell)(OggVorbis_File* vf) = nullptr;
     long (*wu_ov_seekable)(OggVorbis_File* vf) = nullptr;
+    // The number of logical streams (links) of a seekable file.
+    long (*wu_ov_streams)(OggVorbis_File* vf) = nullptr;
+    // Builds (and frees) a decoder for `link` once; false when its setup
+    // header does not make one. The library keeps the codebooks of a setup
+    // that failed half-built and accepts them on the next attempt, then
+    // divides by their zero sizes while decoding: a stream is only safe to
+    // read or seek once this has succeeded for each of its links.
+    static bool BuildsDecoder(OggVorbis_File* vf, int link);
     // The library's processor selection: nothing to select here.
     int (*wu_DetectCPU)() = nullptr;
     void (*wu_SetCPUType)(int type) = nullptr;

@@ -124,12 +124,13 @@ std::optional<TMemoryStream> LoadWave(TMemoryStream& stream)
     }
 }
 
-std::optional<TMemoryStream> DecodeSound(TMemoryStream& stream, std::string_view name)
+std::optional<TMemoryStream> DecodeSound(TMemoryStream& stream, std::string_view name,
+                                         std::string* adaptation)
 {
     if (name.size() >= 4) {
         const std::string_view extension = name.substr(name.size() - 4);
         if (extension == ".wav") return LoadWave(stream);
-        if (extension == ".ogg") return TOggData::DecodeWhole(stream);
+        if (extension == ".ogg") return TOggData::DecodeWhole(stream, adaptation);
     }
     return std::nullopt;
 }
@@ -154,10 +155,16 @@ TWaveDataManager::Pointer TWaveDataManager::CreateObject(TMemoryStream& stream, 
         if (count != 0) stream.Seek(std::min(position + count, stream.Size()));
     };
     try {
-        auto decoded = DecodeSound(stream, name);
+        std::string adaptation;
+        auto decoded = DecodeSound(stream, name, &adaptation);
         skip();
         if (!decoded) return nullptr;
+        if (OnNotice && !adaptation.empty()) OnNotice(name, adaptation);
         return std::make_shared<TMemoryStream>(std::move(*decoded));
+    } catch (const TOggError& error) {
+        skip();
+        if (OnNotice && !error.Detail().empty()) OnNotice(name, error.Detail());
+        return nullptr;
     } catch (const std::exception&) {
         skip();
         return nullptr;

@@ -6,7 +6,9 @@
 #include "data/Cache.h"
 #include "data/MemoryStream.h"
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tsukimi {
@@ -18,8 +20,10 @@ inline constexpr uint64_t MaxDecodedSoundBytes = uint64_t{128} << 20;
 // 44100 or 22050 Hz (or a rate that is resampled); none for anything else.
 std::optional<TMemoryStream> LoadWave(TMemoryStream& stream);
 // By the extension of `name`, compared exactly: ".wav" or ".ogg"; none for
-// others. Undecodable Ogg data throws TOggError.
-std::optional<TMemoryStream> DecodeSound(TMemoryStream& stream, std::string_view name);
+// others. Undecodable Ogg data throws TOggError. `adaptation` receives what
+// was done to play an Ogg file that its author may not expect.
+std::optional<TMemoryStream> DecodeSound(TMemoryStream& stream, std::string_view name,
+                                         std::string* adaptation = nullptr);
 
 class TWaveDataManager : public TCache<TMemoryStream>
 {
@@ -29,6 +33,9 @@ public:
     // "$$$" are decoded every time and never kept. Null when it does not
     // decode. Give every sound back with Release.
     Pointer Get(TMemoryStream& stream, size_t count, std::string_view key, std::string_view name);
+    // Told, with the name, what a decoded file needed to play or why it was
+    // refused.
+    std::function<void(std::string_view name, std::string_view what)> OnNotice;
 
 protected:
     std::string NormaliseName(std::string_view name) const override;

@@ -96,10 +96,13 @@ TEST(DemoFullScreen, PointerAndClicksLandOnTheSameGamePixels)
         const char* tsuki; // window point over game (348, 500)
         const char* aside; // over game (640, 100)
     } cases[] = {
-        // The 4:3 mode 1280 x 960, the game unscaled in it, scaled 1.125 at 240.
-        {"FullScreen=1\r\n", "632 698", "960 248"},
+        // Emulated at the game's size, scaled 1.5 to fill the 16:9 desktop.
+        {"FullScreen=1\r\n", "522 750", "960 150"},
+        // Whole-number steps: the game unscaled in the middle.
+        {"FullScreen=1\r\nGraphicIntegerMode=1\r\n", "668 680", "960 280"},
         // The desktop's size, the game stretched into it (1.5).
-        {"FullScreen=1\r\nNoChangeSizeFullScreenMode=1\r\nAspectStretchBlt=1\r\n", "522 750", "960 150"},
+        {"FullScreen=1\r\nNoChangeSizeFullScreenMode=1\r\nAspectStretchBlt=1\r\n", "522 750",
+         "960 150"},
     };
     for (const auto& c : cases) {
         std::string moved = input;

@@ -17,9 +17,16 @@
 //   start CHAPTER       play only "scene\CHAPTER.s" after the shared setup,
 //                       through a second pack whose "StartUp.s" calls it
 //   args ARG ...        more engine arguments
-//   kernels LEVEL ...   run once per pixel-kernel level (TSUKIMI_KERNELS =
-//                       scalar, sse2, avx2); every run must give the same
-//                       expected files
+//   kernels LEVEL ...   the pixel-kernel levels to run at (TSUKIMI_KERNELS =
+//                       scalar, sse2, avx2); by default every level this
+//                       machine has, the highest first. Every run must give
+//                       the same expected files; the first hashes every
+//                       frame (every frame must be presented), the others
+//                       only the frames the hashes file keeps. With
+//                       TSUKIMI_REPLAY_TOP_LEVEL=1 (the sanitizer build,
+//                       where the lower levels' runs cost minutes and find
+//                       no memory fault the top level would not) only the
+//                       highest listed level runs
 //   save-at FRAME       the runs above save the game at the start of FRAME
 //                       (--save-at FRAME:QuickSaveData.svd), and one more
 //                       run without the save must give the same expected
@@ -39,9 +46,10 @@
 // in TSUKIMI_DEMO_GAME. With TSUKIMI_UPDATE_REPLAY=1 the run writes the
 // expected files into the source tree instead of checking them.
 #include "data/Sha256.h"
-#include "platform/fonts/Fonts.h"
+#include "graphics/PixelKernels.h"
 #include "platform/system/TextCodec.h"
 #include "support/EngineProcess.h"
+#include "support/FontPins.h"
 #include "support/GoldenFrame.h"
 #include "support/TempDir.h"
 
@@ -82,7 +90,8 @@ bool UpdateRequested()
 
 std::filesystem::path ReplayDir()
 {
-    return std::filesystem::path(Env("TSUKIMI_SOURCE", TSUKIMI_TEST_SOURCE_DIR)) / "demo" / "replay";
+    return std::filesystem::path(Env("TSUKIMI_SOURCE", TSUKIMI_TEST_SOURCE_DIR)) / "demo" /
+           "replay";
 }
 
 std::string ReadFile(const std::filesystem::path& path)
@@ -109,12 +118,14 @@ struct TReplay
     std::string error; // what is wrong with the file, if anything
 };
 
-// One run of a replay: the kernel level asked for (empty: the default) and
-// whether it saves the game on the replay's save-at frame.
+// One run of a replay: the kernel level asked for (empty: the default),
+// whether it saves the game on the replay's save-at frame, and whether it
+// hashes every frame or only those the hashes file keeps.
 struct TReplayRun
 {
     std::string kernels;
     bool save = true;
+    bool everyFrame = true;
 
     std::string Name() const
     {
@@ -132,8 +143,7 @@ TReplay ParseReplay(const std::string& name, const std::string& text)
         line = line.substr(0, line.find('#'));
         std::istringstream words(line);
         std::string key;
-        if (!(words >> key))
-            continue;
+        if (!(words >> key)) continue;
         std::vector<std::string> values;
         for (std::string word; words >> word;)
             values.push_back(word);
@@ -141,8 +151,7 @@ TReplay ParseReplay(const std::string& name, const std::string& text)
             try {
                 size_t used = 0;
                 out = std::stoull(text, &used);
-                if (used != text.size())
-                    replay.error = "not a number: " + text;
+                if (used != text.size()) replay.error = "not a number: " + text;
             } catch (...) {
                 replay.error = "not a number: " + text;
             }
@@ -173,10 +182,8 @@ TReplay ParseReplay(const std::string& name, const std::string& text)
         else
             replay.error = "bad line: " + line;
     }
-    if (replay.frames == 0 && replay.error.empty())
-        replay.error = "no frame count";
-    if (replay.hashEvery == 0)
-        replay.hashEvery = 1;
+    if (replay.frames == 0 && replay.error.empty()) replay.error = "no frame count";
+    if (replay.hashEvery == 0) replay.hashEvery = 1;
     return replay;
 }
 
@@ -185,8 +192,7 @@ std::vector<std::string> ReplayNames()
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(ReplayDir(), ec))
-        if (entry.path().extension() == ".replay")
-            names.push_back(entry.path().stem().string());
+        if (entry.path().extension() == ".replay") names.push_back(entry.path().stem().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -197,45 +203,24 @@ std::map<uint64_t, std::string> ParseHashes(const std::string& text)
     std::map<uint64_t, std::string> out;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
+        if (line.empty() || line[0] == '#') continue;
         std::istringstream words(line);
         uint64_t frame = 0;
         std::string hash;
-        if (words >> frame >> hash)
-            out[frame] = hash;
+        if (words >> frame >> hash) out[frame] = hash;
     }
-    return out;
-}
-
-// Each kReduce x kReduce block becomes its average, channel by channel.
-TGoldenImage Reduce(const TGoldenImage& image)
-{
-    TGoldenImage out(image.width / kReduce, image.height / kReduce);
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x) {
-            uint32_t colour = 0;
-            for (int shift = 0; shift <= 24; shift += 8) {
-                uint32_t sum = 0;
-                for (int dy = 0; dy < kReduce; ++dy)
-                    for (int dx = 0; dx < kReduce; ++dx)
-                        sum += (image.At(x * kReduce + dx, y * kReduce + dy) >> shift) & 0xFF;
-                colour |= ((sum + kReduce * kReduce / 2) / (kReduce * kReduce)) << shift;
-            }
-            out.Set(x, y, colour);
-        }
     return out;
 }
 
 std::string ExpectedHashText(const TReplay& replay, const std::map<uint64_t, std::string>& actual)
 {
-    std::string text = "# Frame hashes of the demo replay \"" + replay.name + "\", played with " + replay.name +
-                       ".input for " + std::to_string(replay.frames) +
-                       " frames.\n"
-                       "# Regenerate with: TSUKIMI_UPDATE_REPLAY=1 ctest -R demo.replay (in the build folder)\n";
+    std::string text =
+        "# Frame hashes of the demo replay \"" + replay.name + "\", played with " + replay.name +
+        ".input for " + std::to_string(replay.frames) +
+        " frames.\n"
+        "# Regenerate with: TSUKIMI_UPDATE_REPLAY=1 ctest -R demo.replay (in the build folder)\n";
     for (const auto& [frame, hash] : actual)
-        if (frame % replay.hashEvery == 0)
-            text += std::to_string(frame) + " " + hash + "\n";
+        if (frame % replay.hashEvery == 0) text += std::to_string(frame) + " " + hash + "\n";
     return text;
 }
 
@@ -248,10 +233,10 @@ std::map<std::string, std::string> DumpedValues(const std::string& json)
         const size_t open = line.find('"');
         const size_t close = open == std::string::npos ? open : line.find("\": {", open + 1);
         const size_t values = line.find("\"values\": ");
-        if (close == std::string::npos || values == std::string::npos)
-            continue;
+        if (close == std::string::npos || values == std::string::npos) continue;
         std::string array = line.substr(values + 10);
-        while (!array.empty() && (array.back() == ',' || array.back() == '}' || array.back() == ' '))
+        while (!array.empty() &&
+               (array.back() == ',' || array.back() == '}' || array.back() == ' '))
             array.pop_back();
         out.emplace(line.substr(open + 1, close - open - 1), array);
     }
@@ -259,48 +244,22 @@ std::map<std::string, std::string> DumpedValues(const std::string& json)
 }
 
 // A second pack that replaces "StartUp.s" by one playing only the chapter.
-void WriteStartPack(const std::string& chapter, const std::filesystem::path& stage, const std::filesystem::path& pack)
+void WriteStartPack(const std::string& chapter, const std::filesystem::path& stage,
+                    const std::filesystem::path& pack)
 {
     std::filesystem::create_directories(stage);
     std::ofstream(stage / "StartUp.s", std::ios::binary)
-        << "@@reset\r\n\\go,@@top\r\n\r\n@@top\r\n\\sub,@@setup,\"scene\\setup.s\"\r\n\\sub,@@main,\"scene\\" << chapter
-        << ".s\"\r\n\\go,@@top\r\n";
+        << "@@reset\r\n\\go,@@top\r\n\r\n@@top\r\n\\sub,@@setup,\"scene\\setup.s\"\r\n\\sub,@@main,"
+           "\"scene\\"
+        << chapter << ".s\"\r\n\\go,@@top\r\n";
     const pid_t pid = fork();
     if (pid == 0) {
         const std::string tool = testing::BuiltProgram("tsukimi-pack");
-        execl(tool.c_str(), tool.c_str(), "create", pack.c_str(), stage.c_str(), static_cast<char*>(nullptr));
+        execl(tool.c_str(), tool.c_str(), "create", pack.c_str(), stage.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     ASSERT_EQ(testing::WaitForExit(pid), 0) << "tsukimi-pack create " << pack;
-}
-
-// "FAMILY SHA-256 FILE" for each face the replay names: the file the engine
-// draws that family with on this machine.
-std::string FontLines(const TReplay& replay)
-{
-    std::string lines;
-    const auto fonts = platform::CreateSystemFonts();
-    for (const std::string& family : replay.fonts) {
-        const std::string file = fonts->FaceFile(fonts->OpenFace(platform::Utf8ToSjis(family)));
-        const std::string bytes = file.empty() ? std::string() : ReadFile(file);
-        lines += family + " " + Sha256Hex(bytes) + " " + file + "\n";
-    }
-    return lines;
-}
-
-// Empty when the faces are the ones the expected files were made with;
-// otherwise "font differs: FILE".
-std::string FontDifference(const std::string& expected, const std::string& actual)
-{
-    std::istringstream want(expected), have(actual);
-    for (std::string a, b; std::getline(have, a) && std::getline(want, b);) {
-        std::istringstream got(a), kept(b);
-        std::string family, sha, file, keptFamily, keptSha;
-        got >> family >> sha >> file;
-        kept >> keptFamily >> keptSha;
-        if (family != keptFamily || sha != keptSha) return "font differs: " + (file.empty() ? family : file);
-    }
-    return {};
 }
 
 // "SECOND HASH" lines for each second (176400 bytes) of a dump's samples.
@@ -310,7 +269,8 @@ std::string AudioHashText(const std::string& wave)
     std::string text;
     for (size_t at = kHeader, second = 0; at < wave.size(); at += kSecond, ++second) {
         const size_t n = std::min(kSecond, wave.size() - at);
-        text += std::to_string(second) + " " + Sha256Hex(reinterpret_cast<const uint8_t*>(wave.data() + at), n) + "\n";
+        text += std::to_string(second) + " " +
+                Sha256Hex(reinterpret_cast<const uint8_t*>(wave.data() + at), n) + "\n";
     }
     return text;
 }
@@ -321,23 +281,24 @@ void CheckAudio(const TReplay& replay, const std::filesystem::path& dump)
     const std::filesystem::path expectedFile = ReplayDir() / (replay.name + ".audio");
     if (UpdateRequested()) {
         std::ofstream(expectedFile, std::ios::binary | std::ios::trunc)
-            << "# SHA-256 of each second of the sound of the demo replay \"" << replay.name << "\".\n"
-            << "# Regenerate with: TSUKIMI_UPDATE_REPLAY=1 ctest -R demo.replay (in the build folder)\n"
+            << "# SHA-256 of each second of the sound of the demo replay \"" << replay.name
+            << "\".\n"
+            << "# Regenerate with: TSUKIMI_UPDATE_REPLAY=1 ctest -R demo.replay (in the build "
+               "folder)\n"
             << actual;
         return;
     }
     std::string expected;
     std::istringstream lines(ReadFile(expectedFile));
     for (std::string line; std::getline(lines, line);)
-        if (!line.empty() && line[0] != '#')
-            expected += line + "\n";
-    ASSERT_FALSE(expected.empty()) << expectedFile << " is missing; create it with TSUKIMI_UPDATE_REPLAY=1";
+        if (!line.empty() && line[0] != '#') expected += line + "\n";
+    ASSERT_FALSE(expected.empty())
+        << expectedFile << " is missing; create it with TSUKIMI_UPDATE_REPLAY=1";
     EXPECT_EQ(actual, expected) << "the sound differs";
 }
 
 class DemoReplay : public ::testing::TestWithParam<std::string>
-{
-};
+{};
 
 // Plays one run of the replay on a fresh copy of the game and checks it
 // against the expected files (or, when updating, writes them from the first
@@ -349,7 +310,8 @@ void CheckRun(const TReplay& replay, const TReplayRun& run, bool write)
     // change this one.
     TempDir scratch, game;
     std::filesystem::create_directories(game.Path() / "GameData");
-    std::filesystem::copy_file(std::filesystem::path(Env("TSUKIMI_DEMO_GAME")) / "GameData" / "data0.pack",
+    std::filesystem::copy_file(std::filesystem::path(Env("TSUKIMI_DEMO_GAME")) / "GameData" /
+                                   "data0.pack",
                                game.Path() / "GameData" / "data0.pack");
     // The player's settings the demo starts with.
     const std::filesystem::path settings = ReplayDir().parent_path() / "config.txt";
@@ -358,20 +320,26 @@ void CheckRun(const TReplay& replay, const TReplayRun& run, bool write)
         std::filesystem::copy_file(settings, game.Path() / "GameData" / "System" / "config.txt");
     }
     if (!replay.start.empty())
-        WriteStartPack(replay.start, scratch.Path() / "start", game.Path() / "GameData" / "data1.pack");
-    if (::testing::Test::HasFatalFailure())
-        return;
+        WriteStartPack(replay.start, scratch.Path() / "start",
+                       game.Path() / "GameData" / "data1.pack");
+    if (::testing::Test::HasFatalFailure()) return;
 
     const std::string hashFile = (scratch.Path() / "hashes.txt").string();
     const std::string varsFile = (scratch.Path() / "vars.json").string();
-    std::vector<std::string> args = {"--headless",     "--frames", std::to_string(replay.frames),
-                                     "--input",        (ReplayDir() / (replay.name + ".input")).string(),
-                                     "--frame-hashes", hashFile,
-                                     "--dump-vars",    varsFile};
+    std::vector<std::string> args = {"--headless",
+                                     "--frames",
+                                     std::to_string(replay.frames),
+                                     "--input",
+                                     (ReplayDir() / (replay.name + ".input")).string(),
+                                     "--frame-hashes",
+                                     hashFile,
+                                     "--dump-vars",
+                                     varsFile};
     auto snapshotName = [&](uint64_t frame) { return replay.name + "-" + std::to_string(frame); };
     for (const uint64_t frame : replay.snapshots) {
         args.push_back("--snapshot");
-        args.push_back(std::to_string(frame) + ":" + (scratch.Path() / (snapshotName(frame) + ".png")).string());
+        args.push_back(std::to_string(frame) + ":" +
+                       (scratch.Path() / (snapshotName(frame) + ".png")).string());
     }
     const std::filesystem::path audioFile = scratch.Path() / "audio.wav";
     if (replay.audio) {
@@ -384,6 +352,10 @@ void CheckRun(const TReplay& replay, const TReplayRun& run, bool write)
         args.push_back(textLogFile.string());
     }
     args.insert(args.end(), replay.args.begin(), replay.args.end());
+    if (!run.everyFrame) {
+        args.push_back("--hash-every");
+        args.push_back(std::to_string(replay.hashEvery));
+    }
     if (run.save && replay.saveAt > 0) {
         args.push_back("--save-at");
         args.push_back(std::to_string(replay.saveAt) + ":QuickSaveData.svd");
@@ -391,28 +363,30 @@ void CheckRun(const TReplay& replay, const TReplayRun& run, bool write)
     args.push_back(game.Str());
     const std::string errFile = (scratch.Path() / "stderr.txt").string();
     std::vector<std::string> environment;
-    if (!run.kernels.empty())
-        environment.push_back("TSUKIMI_KERNELS=" + run.kernels);
+    if (!run.kernels.empty()) environment.push_back("TSUKIMI_KERNELS=" + run.kernels);
     for (uint64_t pass = 0; pass < std::max<uint64_t>(replay.runs, 1); ++pass)
         ASSERT_EQ(testing::WaitForExit(testing::SpawnEngine(args, errFile, environment)), 0)
             << "pass " << pass << ": " << ReadFile(errFile);
     const std::string scriptErrors = ReadFile(game.Path() / "ERRORLOG.txt");
 
     const auto actual = ParseHashes(ReadFile(hashFile));
-    ASSERT_EQ(actual.size(), replay.frames) << "every frame was presented";
+    const uint64_t hashed =
+        run.everyFrame ? replay.frames : (replay.frames + replay.hashEvery - 1) / replay.hashEvery;
+    ASSERT_EQ(actual.size(), hashed) << "every frame was presented";
     const std::filesystem::path expectedFile = ReplayDir() / (replay.name + ".hashes");
     if (write) {
-        std::ofstream(expectedFile, std::ios::binary | std::ios::trunc) << ExpectedHashText(replay, actual);
+        std::ofstream(expectedFile, std::ios::binary | std::ios::trunc)
+            << ExpectedHashText(replay, actual);
     } else {
         const auto expected = ParseHashes(ReadFile(expectedFile));
-        ASSERT_FALSE(expected.empty()) << expectedFile << " is missing; create it with TSUKIMI_UPDATE_REPLAY=1";
+        ASSERT_FALSE(expected.empty())
+            << expectedFile << " is missing; create it with TSUKIMI_UPDATE_REPLAY=1";
         std::string differing;
         int count = 0;
         for (const auto& [frame, hash] : expected) {
             const auto found = actual.find(frame);
             if (found == actual.end() || found->second != hash) {
-                if (++count <= 8)
-                    differing += " " + std::to_string(frame);
+                if (++count <= 8) differing += " " + std::to_string(frame);
             }
         }
         EXPECT_EQ(count, 0) << count << " of " << expected.size() << " frames differ:" << differing
@@ -420,13 +394,13 @@ void CheckRun(const TReplay& replay, const TReplayRun& run, bool write)
                             << scriptErrors;
     }
 
-    if (replay.audio)
-        CheckAudio(replay, audioFile);
+    if (replay.audio) CheckAudio(replay, audioFile);
 
     if (replay.textLog) {
         const std::filesystem::path expected = ReplayDir() / (replay.name + ".textlog");
         if (UpdateRequested())
-            std::filesystem::copy_file(textLogFile, expected, std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(textLogFile, expected,
+                                       std::filesystem::copy_options::overwrite_existing);
         else
             EXPECT_EQ(ReadFile(textLogFile), ReadFile(expected)) << expected;
     }
@@ -436,8 +410,7 @@ void CheckRun(const TReplay& replay, const TReplayRun& run, bool write)
         const auto dumped = DumpedValues(ReadFile(varsFile));
         std::istringstream lines(ReadFile(varsExpected));
         for (std::string line; std::getline(lines, line);) {
-            if (line.empty() || line[0] == '#')
-                continue;
+            if (line.empty() || line[0] == '#') continue;
             const size_t space = line.find(' ');
             ASSERT_NE(space, std::string::npos) << "bad line in " << varsExpected << ": " << line;
             const std::string variable = line.substr(0, space);
@@ -449,42 +422,64 @@ void CheckRun(const TReplay& replay, const TReplayRun& run, bool write)
 
     for (const uint64_t frame : replay.snapshots) {
         TGoldenImage shot;
-        ASSERT_TRUE(testing::ReadPng(scratch.Path() / (snapshotName(frame) + ".png"), shot)) << frame;
-        const TGoldenImage small = Reduce(shot);
+        ASSERT_TRUE(testing::ReadPng(scratch.Path() / (snapshotName(frame) + ".png"), shot))
+            << frame;
+        const TGoldenImage small = testing::Reduced(shot, kReduce);
         const std::filesystem::path golden = ReplayDir() / (snapshotName(frame) + ".png");
         if (write) {
             EXPECT_TRUE(testing::WritePng(golden, small)) << golden;
             continue;
         }
         TGoldenImage expected;
-        ASSERT_TRUE(testing::ReadPng(golden, expected)) << golden << " is missing; create it with TSUKIMI_UPDATE_REPLAY=1";
+        ASSERT_TRUE(testing::ReadPng(golden, expected))
+            << golden << " is missing; create it with TSUKIMI_UPDATE_REPLAY=1";
         EXPECT_TRUE(testing::MatchesExpected(small, expected, "app", snapshotName(frame)));
     }
+}
+
+// The levels a replay names, the highest first (names the engine does not
+// know keep their place after the known ones).
+std::vector<std::string> HighestFirst(std::vector<std::string> levels)
+{
+    const auto rank = [](const std::string& name) {
+        int r = -1;
+        for (const TKernelLevel level :
+             {TKernelLevel::Scalar, TKernelLevel::Sse2, TKernelLevel::Avx2})
+            if (name == KernelLevelName(level)) r = static_cast<int>(level);
+        return r;
+    };
+    std::stable_sort(levels.begin(), levels.end(),
+                     [&](const std::string& a, const std::string& b) { return rank(a) > rank(b); });
+    return levels;
 }
 
 TEST_P(DemoReplay, MatchesItsExpectedFiles)
 {
     if (Env("TSUKIMI_DEMO_GAME").empty())
         GTEST_SKIP() << "the demo game is built by the ctest fixture; run `ctest -R demo.replay`";
-    const TReplay replay = ParseReplay(GetParam(), ReadFile(ReplayDir() / (GetParam() + ".replay")));
+    const TReplay replay =
+        ParseReplay(GetParam(), ReadFile(ReplayDir() / (GetParam() + ".replay")));
     ASSERT_TRUE(replay.error.empty()) << GetParam() << ".replay: " << replay.error;
     const std::filesystem::path fontFile = ReplayDir() / (replay.name + ".fonts");
-    const std::string fonts = FontLines(replay);
+    const std::string fonts = testing::FontPinLines(replay.fonts);
     if (UpdateRequested() && !replay.fonts.empty())
         std::ofstream(fontFile, std::ios::binary | std::ios::trunc) << fonts;
-    else if (const std::string differs = FontDifference(ReadFile(fontFile), fonts); !differs.empty())
+    else if (const std::string differs = testing::FontPinDifference(ReadFile(fontFile), fonts);
+             !differs.empty())
         FAIL() << differs;
+    std::vector<std::string> levels = HighestFirst(replay.kernels);
+    if (levels.empty()) {
+        for (const TKernelLevel level : AvailableKernelLevels())
+            levels.insert(levels.begin(), std::string(KernelLevelName(level)));
+    }
+    if (Env("TSUKIMI_REPLAY_TOP_LEVEL") == "1" && levels.size() > 1) levels.resize(1);
     std::vector<TReplayRun> runs;
-    for (const std::string& level : replay.kernels)
-        runs.push_back({level, true});
-    if (runs.empty())
-        runs.push_back({});
-    if (replay.saveAt > 0)
-        runs.push_back({"", false});
+    for (const std::string& level : levels)
+        runs.push_back({level, true, runs.empty()});
+    if (replay.saveAt > 0) runs.push_back({"", false, false});
     for (size_t i = 0; i < runs.size(); ++i) {
         CheckRun(replay, runs[i], UpdateRequested() && i == 0);
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
     }
 }
 
@@ -492,8 +487,7 @@ std::string TestName(const ::testing::TestParamInfo<std::string>& info)
 {
     std::string name = info.param;
     for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     return name;
 }
 

@@ -116,6 +116,25 @@ TEST(EngineProcess, DumpVarsWritesBothStoresAsUtf8Json)
     EXPECT_NE(json.find("\"ResultInt\": {\"type\": \"int\""), std::string::npos) << "predefined variables are in the game store";
 }
 
+// Every --save-at of a run is taken: two on one frame and one later.
+TEST(EngineProcess, EverySaveAtOfARunIsWritten)
+{
+    TempDir scratch, game;
+    MakeGame(game, "@@reset\r\n@@top\r\n\\gvar,int,n\r\n@@loop\r\n\\cal,n=n+1\r\n\\wait,1\r\n\\jmp,"
+                   "@@loop\r\n");
+    const Result r = RunEngine({"--headless", "--frames", "12", "--save-at", "4:A.svd", "--save-at",
+                                "4:B.svd", "--save-at", "9:C.svd", game.Str()},
+                               scratch);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string a = ReadFile(game.Path() / "SaveData/A.svd");
+    const std::string c = ReadFile(game.Path() / "SaveData/C.svd");
+    EXPECT_FALSE(a.empty());
+    EXPECT_FALSE(ReadFile(game.Path() / "SaveData/B.svd").empty())
+        << "the second save of the same frame";
+    EXPECT_FALSE(c.empty());
+    EXPECT_NE(a, c) << "a later frame saves a later game";
+}
+
 TEST(EngineProcess, OneInstancePerGameFolder)
 {
     TempDir scratch, gameA, gameB;

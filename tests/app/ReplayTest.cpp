@@ -23,10 +23,13 @@ using testing::TempDir;
 TEST(ReplayOptions, FrameHashesAndRepeatableSnapshots)
 {
     std::string error;
-    const auto line = ParseCommandLine(
-        {"--frame-hashes", "h.txt", "--snapshot", "0:a.png", "--snapshot", "120:dir/b:c.png", "game"}, &error);
+    const auto line =
+        ParseCommandLine({"--frame-hashes", "h.txt", "--hash-every", "10", "--snapshot", "0:a.png",
+                          "--snapshot", "120:dir/b:c.png", "game"},
+                         &error);
     ASSERT_TRUE(line) << error;
     EXPECT_EQ(line->FrameHashes, "h.txt");
+    EXPECT_EQ(line->HashEvery, 10u);
     ASSERT_EQ(line->Snapshots.size(), 2u);
     EXPECT_EQ(line->Snapshots[0].Frame, 0u);
     EXPECT_EQ(line->Snapshots[0].File, "a.png");
@@ -35,9 +38,18 @@ TEST(ReplayOptions, FrameHashesAndRepeatableSnapshots)
     EXPECT_EQ(line->GameDir, "game");
 
     const std::vector<std::vector<std::string>> bad = {
-        {"--frame-hashes"},         {"--frame-hashes", ""},   {"--snapshot"},
-        {"--snapshot", "12"},       {"--snapshot", "12:"},    {"--snapshot", ":a.png"},
-        {"--snapshot", "-1:a.png"}, {"--snapshot", "x:a.png"}, {"--snapshot", "99999999999999999999:a.png"},
+        {"--frame-hashes"},
+        {"--frame-hashes", ""},
+        {"--snapshot"},
+        {"--snapshot", "12"},
+        {"--snapshot", "12:"},
+        {"--snapshot", ":a.png"},
+        {"--snapshot", "-1:a.png"},
+        {"--snapshot", "x:a.png"},
+        {"--snapshot", "99999999999999999999:a.png"},
+        {"--hash-every"},
+        {"--hash-every", "0"},
+        {"--hash-every", "x"},
     };
     for (const auto& args : bad) {
         error.clear();
@@ -60,7 +72,7 @@ TEST(FrameRecorder, HashesTheOpaquePixelsAsLittleEndianWords)
     const std::string expected = Sha256Hex(bytes);
     EXPECT_EQ(TFrameRecorder::FrameHash(pixels.data(), 2, 2, 3), expected);
 
-    TFrameRecorder recorder(true, {});
+    TFrameRecorder recorder(1, {});
     recorder.Presented(View(pixels, 2, 2, 3));
     recorder.EndFrame(0);
     ASSERT_EQ(recorder.Hashes().size(), 1u);
@@ -72,7 +84,7 @@ TEST(FrameRecorder, HashesTheOpaquePixelsAsLittleEndianWords)
 TEST(FrameRecorder, OneRecordPerPassThatPresentedItsLastFrame)
 {
     const std::vector<uint32_t> black = {0xFF000000}, white = {0xFFFFFFFF};
-    TFrameRecorder recorder(true, {});
+    TFrameRecorder recorder(1, {});
     recorder.EndFrame(0); // nothing presented in pass 0
     recorder.Presented(View(black, 1, 1, 1));
     recorder.Presented(View(white, 1, 1, 1));
@@ -85,6 +97,20 @@ TEST(FrameRecorder, OneRecordPerPassThatPresentedItsLastFrame)
     EXPECT_EQ(recorder.HashText(), "1 " + whiteHash + "\n3 " + blackHash + "\n");
 }
 
+TEST(FrameRecorder, HashesEveryNthFrameWhenAsked)
+{
+    const std::vector<uint32_t> black = {0xFF000000}, white = {0xFFFFFFFF};
+    TFrameRecorder recorder(2, {});
+    for (uint64_t frame = 0; frame < 5; ++frame) {
+        recorder.Presented(View(frame == 2 ? black : white, 1, 1, 1));
+        recorder.EndFrame(frame);
+    }
+    const std::string blackHash = TFrameRecorder::FrameHash(black.data(), 1, 1, 1);
+    const std::string whiteHash = TFrameRecorder::FrameHash(white.data(), 1, 1, 1);
+    EXPECT_EQ(recorder.HashText(),
+              "0 " + whiteHash + "\n2 " + blackHash + "\n4 " + whiteHash + "\n");
+}
+
 TEST(FrameRecorder, SnapshotsAreWrittenOpaqueAndMissingFramesReported)
 {
     TempDir dir;
@@ -92,7 +118,7 @@ TEST(FrameRecorder, SnapshotsAreWrittenOpaqueAndMissingFramesReported)
     const std::string shot = (dir.Path() / "f1.png").string();
     const std::string never = (dir.Path() / "f9.png").string();
     const std::string unwritable = (dir.Path() / "no-such-folder" / "x.png").string();
-    TFrameRecorder recorder(false, {{1, shot}, {9, never}, {1, unwritable}});
+    TFrameRecorder recorder(0, {{1, shot}, {9, never}, {1, unwritable}});
     EXPECT_TRUE(recorder.Wanted());
     recorder.Presented(View(pixels, 2, 2, 2));
     recorder.EndFrame(0);

@@ -1,6 +1,8 @@
 // The sound channel objects in a packed game run headless: what they answer
-// comes back through --dump-vars, their failures on standard error.
+// comes back through --dump-vars, their failures on standard error, and so
+// do the files that needed more than decoding (mixed down, refused).
 #include "sound/OggEncoder.h"
+#include "sound/SoundFixtures.h"
 #include "support/EngineProcess.h"
 #include "support/TempDir.h"
 #include "support/WaveBytes.h"
@@ -89,7 +91,10 @@ TEST(SoundCommandsProcess, APackedGameAnswersThroughDumpVarsAndReportsItsFailure
 
     const std::string vars = (scratch.Path() / "vars.json").string();
     const std::string err = (scratch.Path() / "err.txt").string();
-    ASSERT_EQ(WaitForExit(SpawnEngine({"--headless", "--frames", "100", "--dump-vars", vars, game.Str()}, err)), 0);
+    // In a Japanese locale the engine's messages come without English glosses.
+    ASSERT_EQ(WaitForExit(SpawnEngine({"--headless", "--frames", "100", "--dump-vars", vars, game.Str()}, err,
+                                      {"LC_ALL", "LC_MESSAGES", "LANG=ja_JP.UTF-8"})),
+              0);
     const std::string json = ReadFile(vars);
     // Empty: 0 "NoFile"; looping: 2 and 3 "LoopPlay"; 2 s long; the target
     // volume at once and the reached one after the ramp; the stream swapped
@@ -106,6 +111,46 @@ TEST(SoundCommandsProcess, APackedGameAnswersThroughDumpVarsAndReportsItsFailure
     const std::string errors = ReadFile(err);
     EXPECT_NE(errors.find("\\l：サウンドデータのロードに失敗：bad.ogg\n"), std::string::npos) << errors;
     EXPECT_NE(errors.find("ファイルの読み込みに失敗"), std::string::npos) << errors;
+}
+
+// Each file that is mixed down or refused gets one line on standard error
+// with its name, whichever bank loads it and however often; a 96 kHz file
+// plays without a word. (The refused load is a script error too, and the
+// last command.)
+TEST(SoundCommandsProcess, FilesMixedDownOrRefusedAreNamedOnceOnStandardError)
+{
+    TempDir game, scratch;
+    game.Write("src/System/etc/Game.dat",
+               "GameTitle=Test\r\nScreenWidth=64\r\nScreenHeight=48\r\n");
+    game.Write("src/StartUp.s",
+               "@@reset\r\n@@top\r\n\\scp,snd[0]\r\n\\l,\"six.ogg\"\r\n\\scp,snd[1]\r\n"
+               "\\l,\"six.ogg\"\r\n\\scp,dsnd[0]\r\n\\l,\"six.ogg\"\r\n\\scp,snd[3]\r\n"
+               "\\l,\"high.ogg\"\r\n\\scp,snd[2]\r\n\\l,\"low.ogg\"\r\n\\wait,100000\r\n");
+    const auto write = [&](const char* name, const std::vector<uint8_t>& bytes) {
+        game.Write(std::string("src/") + name, std::string(bytes.begin(), bytes.end()));
+    };
+    write("six.ogg", tsukimi::testing::SweepOgg(44100, 6, 0.5));
+    write("low.ogg",
+          tsukimi::testing::WithDeclaredRate(tsukimi::testing::SweepOgg(44100, 2, 0.5), 4000));
+    write("high.ogg", tsukimi::testing::SweepOgg(96000, 2, 0.5));
+    std::filesystem::create_directories(game.Path() / "GameData");
+    const std::string pack = BuiltProgram("tsukimi-pack") + " create '" +
+                             (game.Path() / "GameData/data0.pack").string() + "' '" +
+                             (game.Path() / "src").string() + "' > /dev/null";
+    ASSERT_EQ(std::system(pack.c_str()), 0) << pack;
+    const std::string err = (scratch.Path() / "err.txt").string();
+    ASSERT_EQ(WaitForExit(SpawnEngine({"--headless", "--frames", "10", game.Str()}, err)), 0);
+    const std::string errors = ReadFile(err);
+    const auto count = [&](const std::string& line) {
+        int n = 0;
+        for (size_t at = errors.find(line); at != std::string::npos; at = errors.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("tsukimi: six.ogg: 6 channels mixed down to stereo\n"), 1) << errors;
+    EXPECT_EQ(count("tsukimi: low.ogg: 4000 Hz is not played (8000 to 192000 Hz are)\n"), 1)
+        << errors;
+    EXPECT_EQ(errors.find("high.ogg"), std::string::npos) << errors;
 }
 
 } // namespace

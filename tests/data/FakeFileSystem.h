@@ -63,6 +63,16 @@ public:
         Put(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
         return true;
     }
+    bool Replace(const ReplaceItem& first, const ReplaceItem& second) override
+    {
+        for (const ReplaceItem* item : {&first, &second}) {
+            if (item->bytes)
+                Put(item->name, std::vector<uint8_t>(item->bytes->begin(), item->bytes->end()));
+            else
+                Remove(item->name);
+        }
+        return true;
+    }
     std::vector<std::string> List(std::string_view) override { return {}; }
     std::string RootPath() const override { return "/game"; }
 

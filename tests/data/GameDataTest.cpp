@@ -92,6 +92,25 @@ TEST(GameData, LooseFilesComeFirstButNeverScripts)
     EXPECT_EQ(Text(data.LoadData("loose.s")), "(null)");
 }
 
+TEST(GameData, TellsOncePerNameThatALooseScriptHidesIt)
+{
+    FakeFileSystem files;
+    PutPack(files, 0);
+    files.Put("Script.S", "loose script");
+    files.Put("loose.s", "loose only");
+    TGameData data(files);
+    std::vector<std::pair<std::string, bool>> told;
+    data.SetLooseScriptNotice(
+        [&](const std::string& name, bool packed) { told.emplace_back(name, packed); });
+    ASSERT_EQ(data.OpenPacks("GameData\\"), 1);
+    for (const char* name : {"Script.s", "script.s", "loose.s", "LOOSE.S", "loose.s"})
+        EXPECT_EQ(data.ResolveName(name), "") << name;
+    EXPECT_EQ(data.ResolveName("shared.txt"), "shared.txt") << "no script, nothing to tell";
+    const std::vector<std::pair<std::string, bool>> expected = {{"Script.s", true},
+                                                                {"loose.s", false}};
+    EXPECT_EQ(told, expected);
+}
+
 TEST(GameData, VirtualFilesComeLastAndStopLooseReads)
 {
     FakeFileSystem files;

@@ -350,6 +350,56 @@ TEST_F(Fonts, BitmapFontsFromTheListAndTheirFallbacks)
     EXPECT_EQ(table_.Font(3).System()->layers[15].weight, 3);
 }
 
+// A bitmap font that falls back to the system font says so once, naming
+// the file: listed as shipped but not there, empty, or cut. A face that is
+// not a bitmap font, or a usable pair, says nothing.
+TEST_F(Fonts, BitmapFontFallbacksAreToldOncePerFile)
+{
+    const std::vector<uint8_t> file = SmallFont().Serialize();
+    const std::map<std::string, std::vector<uint8_t>> data = {
+        {"system\\font\\pix.of", file},
+        {"system\\font\\empty.of", {}},
+        {"system\\font\\cut.of",
+         std::vector<uint8_t>(file.begin(), file.begin() + file.size() / 2)},
+    };
+    TFontBuildInput input;
+    input.defaultFont = "Box";
+    input.load = [&](std::string_view name) -> std::optional<TMemoryStream> {
+        const auto found = data.find(std::string(name));
+        if (found == data.end()) return std::nullopt;
+        return TMemoryStream(found->second);
+    };
+    input.shipped = {"pix", "gone", "empty", "cut"};
+    std::vector<std::string> told;
+    input.notice = [&](std::string_view name, std::string_view what) {
+        told.push_back(std::string(name) + ": " + std::string(what));
+    };
+    const char* names[] = {"pix", "gone", "empty", "cut", "Box"};
+    for (int i = 0; i < 5; ++i) {
+        input.lists[static_cast<size_t>(i)] = {names[i]};
+        input.fonts[static_cast<size_t>(i)].name = names[i];
+    }
+    input.lists[5] = {"gone"};
+    input.fonts[5].name = "gone";
+    table_.BuildFonts(input);
+    EXPECT_TRUE(table_.Font(0).IsBitmap());
+    for (int i = 1; i < 4; ++i)
+        EXPECT_FALSE(table_.Font(i).IsBitmap()) << names[i];
+    const std::vector<std::string> expected = {
+        "system\\font\\gone.of: not found; font 1 fell back to the system font",
+        "system\\font\\empty.of: unusable (empty); font 2 fell back to the system font",
+        "system\\font\\cut.of: unusable (shorter than its header); font 3 fell back to the system "
+        "font",
+        "system\\font\\gone.of: not found; font 5 fell back to the system font",
+    };
+    EXPECT_EQ(told, expected);
+    input.fonts[1].name = input.lists[1][0] = "Box";
+    table_.BuildFonts(input);
+    input.fonts[1].name = input.lists[1][0] = "gone";
+    table_.BuildFonts(input);
+    EXPECT_EQ(told, expected) << "told once per file and notice";
+}
+
 TEST(BitmapFont, BlendRulesWorkedByHand)
 {
     struct Case

@@ -4,6 +4,7 @@
 // parameters, sprite-like sources with clear and opaque runs, widths 0 .. 67
 // and 999, unaligned starts; plus whole draws through each level's table,
 // half-line parities included.
+#include "graphics/BlendOps.h"
 #include "graphics/BlendRasterizer.h"
 #include "graphics/BlendTestImages.h"
 #include "graphics/DrawQuad.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <vector>
@@ -21,7 +23,10 @@ namespace {
 
 constexpr int SourceWidth = 1100, SourceHeight = 8;
 constexpr int Guard = 8;
-constexpr int Operators[] = {0, 4, 5, 6, 7, 8, 9, 10};
+// Fills draw operators 0 .. this + 1: every entry, values between them and one past the last (all
+// but the entries blend as normal).
+constexpr int LargestOperator =
+    *std::max_element(std::begin(blend::BlendOperators), std::end(blend::BlendOperators));
 
 std::vector<int> Widths()
 {
@@ -154,13 +159,14 @@ TEST(KernelLevels, EveryKernelMatchesScalar)
                         };
                     };
                     for (int c = 1; c < KernelCompositionCount; ++c) {
-                        const TSpanArgs a = bench.Args(width, static_cast<TKernelGeometry>(g), false);
+                        const TSpanArgs a =
+                            bench.Args(width, static_cast<TKernelGeometry>(g), false);
                         bench.Compare(run(a, scalar.span[g][f][c]), run(a, table.span[g][f][c]),
                                       width, offset, "span");
                     }
                     // The general rule with every operator, with and without a
                     // mask, and every transition with every operator.
-                    for (const int op : Operators) {
+                    for (const int op : blend::BlendOperators) {
                         TSpanArgs a = bench.Args(width, static_cast<TKernelGeometry>(g), op % 2);
                         a.op = op;
                         bench.Compare(run(a, scalar.span[g][f][0]), run(a, table.span[g][f][0]),
@@ -170,12 +176,13 @@ TEST(KernelLevels, EveryKernelMatchesScalar)
                                 bench.Args(width, static_cast<TKernelGeometry>(g), (op + t) % 2);
                             b.op = op;
                             bench.Compare(run(b, scalar.transition[g][f][t]),
-                                          run(b, table.transition[g][f][t]), width, offset, "transition");
+                                          run(b, table.transition[g][f][t]), width, offset,
+                                          "transition");
                         }
                     }
                 }
             const uint32_t colour = bench.Next();
-            const int op = bench.Range(0, 10);
+            const int op = bench.Range(0, LargestOperator + 1);
             auto fill = [&](TFillKernel k, bool withMask) {
                 return [&, k, withMask](uint32_t* d) {
                     k(d, width, colour, op, withMask ? bench.mask.data() : nullptr);
@@ -194,7 +201,8 @@ TEST(KernelLevels, EveryKernelMatchesScalar)
             auto wipe = [&](TAlphaWipeKernel k) {
                 return [&, k](uint32_t* d) { k(d, wiped.Buffer()->Row(1) + 3, width, weights); };
             };
-            bench.Compare(wipe(scalar.alphaWipe), wipe(table.alphaWipe), width, offset, "alpha wipe");
+            bench.Compare(wipe(scalar.alphaWipe), wipe(table.alphaWipe), width, offset,
+                          "alpha wipe");
         }
     }
 }
@@ -215,11 +223,13 @@ TEST(KernelLevels, ScaledRowsMatchTheRowKernel)
             SCOPED_TRACE(std::string(KernelLevelName(level)) + " composition " + std::to_string(c));
             for (const int width : {1, 7, 8, 9, 16, 33, 67, 999}) {
                 TSpanArgs first = bench.Args(width, TKernelGeometry::Row, c == 0);
-                first.op = c == 0 ? Operators[bench.Range(0, 7)] : 0;
+                first.op = c == 0 ? blend::BlendOperators[bench.Range(
+                                        0, static_cast<int>(std::size(blend::BlendOperators)) - 1)]
+                                  : 0;
                 TScaledRows rows;
                 rows.Prepare(width, first.u, first.du);
-                for (const int32_t v : {0x20000, 0x2C000, 0x30000, 0x37FFF, 0x38000, 0x58000, 0x28000,
-                                        0x48123, 0x47000, 0x20000}) {
+                for (const int32_t v : {0x20000, 0x2C000, 0x30000, 0x37FFF, 0x38000, 0x58000,
+                                        0x28000, 0x48123, 0x47000, 0x20000}) {
                     TSpanArgs a = first;
                     a.v = v;
                     a.scaled = &rows;
@@ -230,8 +240,8 @@ TEST(KernelLevels, ScaledRowsMatchTheRowKernel)
                             k(b);
                         };
                     };
-                    bench.Compare(run(scalar.span[Row][Bilinear][c]), run(table.scaledRows[c]), width,
-                                  width % 8, "scaled row");
+                    bench.Compare(run(scalar.span[Row][Bilinear][c]), run(table.scaledRows[c]),
+                                  width, width % 8, "scaled row");
                     if (::testing::Test::HasFatalFailure()) return;
                 }
             }
@@ -305,8 +315,8 @@ TEST(KernelLevels, WholeDrawsMatchScalar)
     // No transition, then each one with its parameters.
     std::vector<std::optional<TTransition>> transitions{std::nullopt};
     for (int t = 0; t < KernelTransitionCount; ++t)
-        transitions.push_back(TTransition{third.Buffer(), static_cast<TKernelTransition>(t),
-                                          90 + 50 * t, 2 * t + 1});
+        transitions.push_back(
+            TTransition{third.Buffer(), static_cast<TKernelTransition>(t), 90 + 50 * t, 2 * t + 1});
     for (const TKernelLevel level : AvailableKernelLevels()) {
         if (level == TKernelLevel::Scalar) continue;
         for (int parity = -1; parity <= 1; ++parity)

@@ -58,7 +58,7 @@ struct ScriptedScene
                            ScriptedScene* partner = nullptr, int height = Height,
                            TZanScriptConfig config = {},
                            const std::function<void(TObjectEnvironment&)>& configure = {},
-                           TSoundInterface* sound = nullptr)
+                           TSoundInterface* sound = nullptr, platform::FileSystem* files = nullptr)
     {
         TObjectEnvironment environment;
         environment.screenWidth = Width;
@@ -75,6 +75,8 @@ struct ScriptedScene
         services.ReadLog = &readLog;
         services.FileLog = &fileLog;
         services.Sound = sound;
+        services.Files = files;
+        services.Now = [] { return 46000.5; }; // 2025-12-09 12:00
         EXPECT_TRUE(script->Initialize(partner ? partner->script.get() : nullptr, services));
         script->KeyMap().AddKey(ClickCode, "click", "", "", "");
     }

@@ -2,6 +2,7 @@
 // with clicks handed to the windows, and a saved game that brings a window
 // back as it was.
 #include "graphics/FontTable.h"
+#include "scene/ZanLogData.h"
 #include "objects/ManagerFixture.h"
 #include "objects/ObjectDataMessage.h"
 #include "platform/fonts/Fonts.h"
@@ -46,7 +47,7 @@ protected:
 
     std::unique_ptr<platform::Fonts> box_ = platform::CreateBoxFonts();
     TFontTable fonts_{*box_};
-    TMemoryBacklog backlog_;
+    TZanLogData backlog_;
     MapSource source_;
 };
 

@@ -244,7 +244,8 @@ TEST(ObjectThumbnail, EverySizeSavesAndLoads)
 TEST(ObjectEngine, ThreadImagesRenderTheThreadsSceneAsBitmaps)
 {
     testing::EngineFixture f;
-    f.WritePack({{"system\\etc\\game.dat", "GameTitle=Objects\r\nScreenWidth=64\r\nScreenHeight=48\r\n"},
+    f.WritePack({{"system\\etc\\game.dat",
+                  "GameTitle=Objects\r\nScreenWidth=64\r\nScreenHeight=48\r\nThumbScale=2\r\n"},
                  {"startup.s", "@@reset\r\n\\go,@@top\r\n@@top\r\n\\gvar,img,box\r\n\\scp,box\r\n"
                                "\\fr,0,0,64,48,$ff0000ff\r\n\\e,1\r\n\\clk\r\n"},
                  {"sysstartup.s", "@@none\r\n"}});
@@ -291,6 +292,14 @@ TEST(ObjectEngine, ThreadImagesRenderTheThreadsSceneAsBitmaps)
         EXPECT_EQ(thumb->GetPixel(20, 20) & 0xF8F8F8, 0x0000F8u) << name;
     }
     EXPECT_FALSE(f.Engine().VirtualFileLoad("$$$saveimage,SaveData4.svd.bmp"));
+    // ThumbScale=2: the large picture, twice the size in full colour.
+    const auto large = f.Engine().VirtualFileLoad("$$$SaveImage2x,SaveData3.svd.bmp");
+    ASSERT_TRUE(large);
+    const auto full = DecodeThumbnailBmp(*large);
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->Width(), 256);
+    EXPECT_EQ(full->GetPixel(40, 40) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_TRUE(f.Engine().VirtualFileExists("$$$saveimage2x,SaveData3.svd.bmp"));
     const auto empty = f.Engine().VirtualFileLoad("$$$systemthreadimage,1.bmp");
     ASSERT_TRUE(empty);
 }

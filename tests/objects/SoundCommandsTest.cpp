@@ -67,6 +67,7 @@ struct SoundScene
         files.Put("voice\\v1.ogg", SweepOgg(22050, 1, 3.0));
         files.Put("se.wav", Wave(1.0));
         files.Put("bad.ogg", std::string_view("RIFF not a sound at all, only bytes"));
+        files.Put("damaged.ogg", DamageSetupHeader(SweepOgg(44100, 2, 3.0), 1));
         TSoundEnvironment env;
         env.data = &data;
         env.clock = &clock;
@@ -262,6 +263,17 @@ TEST(SoundChannelCommands, FailedLoadsReportTheNameAsWrittenAndLeaveTheSlotEmpty
     s.Run("\\?t");
     EXPECT_EQ(s.Int("ResultInt[0]"), 1) << "the category set by \\t stays";
     EXPECT_EQ(s.script->DropNextTime, 1) << "a failed load drops the next frame's time too";
+
+    // Damage in the setup header that the Ogg layer accepts: refused at the
+    // load with the same texts, and a seek and play afterwards touch nothing.
+    s.host.errors.clear();
+    s.Run("\\l,\"damaged.ogg\"");
+    EXPECT_TRUE(s.host.Has(StreamLoadFailed + "damaged.ogg"));
+    EXPECT_TRUE(s.host.Has(Unreadable));
+    s.Run("\\sk,500");
+    s.Run("\\p");
+    s.Run("\\gp");
+    EXPECT_EQ(s.Str("ResultStr[0]"), "NoFile");
 
     s.host.errors.clear();
     s.Run("\\scp,dsnd[0]");

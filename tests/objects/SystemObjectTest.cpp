@@ -167,24 +167,29 @@ TEST_F(SystemObjectTest, AnEmptyLockLocksTheSystemButtonsNextFrame)
     EXPECT_TRUE(locked("0_ld,0"));
 }
 
-TEST_F(SystemObjectTest, OneCommandAFrameWithALimitOfOne)
+TEST_F(SystemObjectTest, OneCommandAFrameFromTheCommandAfterALimitOfOne)
 {
-    // The limit counts from the next frame.
-    source.Put("test.s", "@@main\n\\gvar,int,n\n\\scp,sys\n\\run,1\n\\cal,n=1\n\\clk\n\\cal,n=2\n"
+    // The limit holds from the command after "\run", in the same frame.
+    source.Put("test.s", "@@main\n\\gvar,int,n\n\\scp,sys\n\\run,1\n\\cal,n=1\n\\cal,n=2\n\\clk\n"
                          "\\cal,n=3\n\\cal,n=4\n\\clk\n");
     auto scene = Scene();
     scene->Go();
-    scene->Tick(16, 1);
-    EXPECT_EQ(scene->Int("n"), 1);
+    std::vector<int32_t> seen;
+    for (int i = 0; i < 4; ++i) {
+        scene->Tick(16, 1);
+        seen.push_back(scene->Int("n"));
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{0, 1, 2, 2}));
     scene->script->ExecuteText("\\scp,sys\\?mt");
     EXPECT_EQ(scene->Int("ResultInt[0]"), 16);
     scene->script->Advance(0, 0, false, 1);
-    std::vector<int32_t> seen;
+    seen.clear();
     for (int i = 0; i < 3; ++i) {
         scene->Tick(16, 1);
         seen.push_back(scene->Int("n"));
     }
-    EXPECT_EQ(seen, (std::vector<int32_t>{2, 3, 4}));
+    EXPECT_EQ(seen, (std::vector<int32_t>{3, 4, 4}))
+        << "the click ended the wait; then one command a frame";
     EXPECT_TRUE(scene->host.errors.empty()) << scene->host.errors.front();
 }
 

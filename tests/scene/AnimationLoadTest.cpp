@@ -3,8 +3,10 @@
 #include "AnimationBytes.h"
 #include "graphics/ARGB8888Manager.h"
 #include "graphics/PngWriter.h"
+#include "movie/MotionMovieWriter.h"
 #include "scene/AnimationBMP.h"
 #include "scene/AnimationWriter.h"
+#include "scene/MQOModel.h"
 #include "scene/MotionDataManager.h"
 
 #include <gtest/gtest.h>
@@ -313,6 +315,64 @@ TEST(AnimationLoad, WriterOutputReadsBackAndWritesIdentically)
     EXPECT_EQ(reread->Version(), 12);
     EXPECT_EQ(KeyOf(*reread, 0, 0, 0), KeyOf(*original, 0, 0, 0));
     EXPECT_EQ(reread->Data().loopStart, 1000u);
+    EXPECT_EQ(WriteAnimationFile(reread->Data(), reread->Images(), reread->Sounds()), written);
+}
+
+// A 3-second motion movie of three raw frames.
+std::vector<uint8_t> ThreeSecondMovie()
+{
+    TMotionMovieWriter writer;
+    for (uint32_t colour : {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u}) {
+        TALSGBitmap frame;
+        frame.SetSize(4, 2);
+        frame.Fill(colour);
+        writer.AddPicture(MotionFrameType::Argb32,
+                          *MotionFramePayload(frame, MotionFrameType::Argb32, 0));
+    }
+    return writer.Write(3000, 1);
+}
+
+TEST(AnimationLoad, MovieFilePlaysAtItsOwnLength)
+{
+    const auto animation = LoadBytes(ThreeSecondMovie(), {}, false, "mv\\stars.m");
+    ASSERT_TRUE(animation);
+    EXPECT_EQ(animation->Data().width, 4u);
+    const auto& keys = animation->Data().motions.at(0)->layers.at(0)->keys;
+    EXPECT_EQ(keys[0].timeType, 1);
+    EXPECT_EQ(keys[1].time, 3000);
+    EXPECT_EQ(keys[1].srcTime, 3000);
+    const TARGB8888* picture = animation->Images().At(0)->Picture();
+    ASSERT_NE(picture, nullptr);
+    picture->CallFrameHook(1500); // the cell drawer's call before drawing
+    EXPECT_EQ(picture->Buffer()->Row(0)[0], 0xFF00FF00u);
+}
+
+TEST(AnimationLoad, MovieAndModelPayloadsLoadAndKeptBytesWriteBackIdentically)
+{
+    TRawLayer layer;
+    layer.keys.push_back(TRawKey(162));
+    TRawImage movie;
+    movie.type = 4;
+    movie.payload = ThreeSecondMovie();
+    TMQOModel cube;
+    cube.materials.resize(1);
+    cube.objects.resize(1);
+    TRawImage model;
+    model.type = 8;
+    model.payload = cube.Save();
+    const auto bytes = AbmpFile(12, 13, {{layer}}, {movie, model});
+    const auto kept = LoadBytes(bytes, {}, true);
+    ASSERT_TRUE(kept);
+    ASSERT_TRUE(kept->Images().At(0)->movie);
+    EXPECT_EQ(kept->Images().At(0)->Picture(), kept->Images().At(0)->movie.get());
+    EXPECT_EQ(kept->Images().At(0)->Width(), 4);
+    ASSERT_TRUE(kept->Images().At(1)->model);
+    EXPECT_EQ(kept->Images().At(1)->model->Model().objects.size(), 1u);
+    const auto written = WriteAnimationFile(kept->Data(), kept->Images(), kept->Sounds());
+    const auto reread = LoadBytes(written, {}, true);
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->Images().At(0)->payload, movie.payload);
+    EXPECT_EQ(reread->Images().At(1)->payload, model.payload);
     EXPECT_EQ(WriteAnimationFile(reread->Data(), reread->Images(), reread->Sounds()), written);
 }
 

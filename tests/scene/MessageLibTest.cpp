@@ -3,6 +3,7 @@
 // a half-width one the box 2..13 of 16 pixels.
 #include "scene/MessageLib.h"
 #include "graphics/ARGB8888CellDraw.h"
+#include "scene/ZanLogData.h"
 #include "graphics/FontTable.h"
 #include "platform/fonts/Fonts.h"
 #include "scene/MessageRecord.h"
@@ -91,7 +92,7 @@ protected:
     std::unique_ptr<platform::Fonts> box_ = platform::CreateBoxFonts();
     TFontTable fonts_{*box_};
     Host host_;
-    TMemoryBacklog backlog_;
+    TZanLogData backlog_;
     Sound sound_;
     std::unique_ptr<TMessageLib> window_ = Make();
 };
@@ -398,12 +399,12 @@ TEST_F(Window, CarriageReturnsAndTheBacklog)
     window_->SetSpeaker(std::string(200, 'n'));
     EXPECT_EQ(window_->Speaker().size(), TMessageLib::NameCapacity);
     window_->CommitToBacklog();
-    ASSERT_EQ(backlog_.Entries().size(), 1u);
-    EXPECT_EQ(backlog_.Entries()[0].text, "a[n]b");
+    ASSERT_EQ(backlog_.Count(), 1);
+    EXPECT_EQ(backlog_.EntryText(0), "a[n]b");
     window_->AppendTag("N,10");
     EXPECT_FALSE(window_->HasPendingCharacters()) << "tags only";
     window_->CommitToBacklog();
-    EXPECT_EQ(backlog_.Entries().size(), 1u);
+    EXPECT_EQ(backlog_.Count(), 1);
     EXPECT_TRUE(window_->PendingText().empty());
 }
 

@@ -254,5 +254,53 @@ TEST_F(ReaderTest, SavedShortStringsAreClampedToTheirCapacity)
     EXPECT_EQ(reader.LineText(), "@@l");
 }
 
+// A game updated after a save may move the saved line under its label:
+// the save resumes at the nearest line under the same label that reads as
+// the saved one did (after the replacements), else where the offset says.
+TEST_F(ReaderTest, ALoadedStateFollowsItsLineWhenTheScriptChanged)
+{
+    const std::string head = "@@top\n\\a\n@@scene\n";
+    const std::string saved = "\\b,\"moon\"\\c\n";
+    const std::string tail = "\\p,3\n@@next\n" + saved;
+    source.Put("s.s", head + "\\p,1\n\\p,2\n" + saved + tail);
+    ASSERT_TRUE(reader.LoadScript("s.s", true));
+    reader.AddReplacement("moon", "tsuki", 0);
+    reader.JumpToLabel("@@scene", 3, 0);
+    ASSERT_EQ(reader.ReadCommand(), "\\b,\"tsuki\"");
+    TMemoryStream stream;
+    reader.SaveState(&stream);
+
+    struct Case
+    {
+        const char* what;
+        std::string script;
+        int offset;            // under @@scene after the load
+        const char* next;      // the next command read
+        bool moved;
+    };
+    const Case cases[] = {
+        {"unchanged", head + "\\p,1\n\\p,2\n" + saved + tail, 3, "\\c", false},
+        {"three lines added above", head + "\\n\n\\n\n\\n\n\\p,1\n\\p,2\n" + saved + tail, 6, "\\c", true},
+        {"the nearer of two", head + "\\p,2\n" + saved + "\\q\n\\q\n\\q\n" + saved + tail, 2, "\\c", true},
+        {"no such line under the label", head + "\\p,1\n\\p,2\n\\x,1\\y\n" + tail, 3, "\\p,3", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        source.Put("s.s", c.script);
+        TZanReader loaded(&source, log.Sink());
+        std::vector<std::string> moves;
+        loaded.OnResumeMoved = [&](std::string_view label, int offset, int savedOffset) {
+            moves.push_back(std::string(label) + " " + std::to_string(offset) + " " + std::to_string(savedOffset));
+        };
+        stream.Rewind();
+        ASSERT_TRUE(loaded.LoadState(&stream));
+        EXPECT_EQ(loaded.CurrentLabelName(), "@@scene");
+        EXPECT_EQ(loaded.LineOffsetFromLabel(), c.offset);
+        EXPECT_EQ(loaded.ReadCommand(), c.next);
+        EXPECT_EQ(moves, c.moved ? std::vector<std::string>{"@@scene " + std::to_string(c.offset) + " 3"}
+                                 : std::vector<std::string>{});
+    }
+}
+
 } // namespace
 } // namespace tsukimi::testing

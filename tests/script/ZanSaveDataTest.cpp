@@ -441,6 +441,40 @@ TEST(SaveThumbnail, EncodesFifteenBitRowsBottomUp)
     EXPECT_EQ(DecodeThumbnailBmp(Bytes("BM nonsense")), nullptr);
 }
 
+// ThumbScale=2 puts a 24-bit picture after the 15-bit one in the same
+// section: any reader finds the small one first, the large one keeps full
+// colour, and a large one cut short fails a read that wants thumbnails.
+TEST(SaveThumbnail, ALargePictureFollowsTheSmallOneInItsSection)
+{
+    TARGB8888 picture;
+    FillPicture(picture);
+    const std::vector<uint8_t> large = EncodeThumbnailBmp(picture, 24);
+    ASSERT_EQ(large.size(), 54u + 2 * 12);
+    TZanSaveData save = SampleSave();
+    save.SetLargeThumbnailBytes(large);
+    const std::vector<uint8_t> file = save.FileBytes(true, true);
+    EXPECT_EQ(file.size(), SampleSave().FileBytes(true, true).size() + large.size());
+
+    const std::optional<TZanSaveData> loaded = Load(file);
+    ASSERT_TRUE(loaded);
+    ASSERT_NE(loaded->Thumbnail(), nullptr);
+    EXPECT_EQ(loaded->Thumbnail()->GetPixel(0, 1), Through555(0xFF123456)) << "the small one first";
+    EXPECT_EQ(loaded->ThumbnailBytes(), save.ThumbnailBytes());
+    EXPECT_EQ(loaded->LargeThumbnailBytes(), large);
+    const auto full = DecodeThumbnailBmp(loaded->LargeThumbnailBytes());
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->GetPixel(0, 1), 0xFF123456u);
+    EXPECT_EQ(full->GetPixel(2, 0), 0xFF0000FFu);
+    EXPECT_EQ(Load(loaded->FileBytes(true, true))->LargeThumbnailBytes(), large) << "kept when written again";
+
+    for (const size_t cut : {size_t{1}, size_t{40}}) {
+        save.SetLargeThumbnailBytes(std::vector<uint8_t>(large.begin(), large.end() - static_cast<std::ptrdiff_t>(cut)));
+        const std::vector<uint8_t> damaged = save.FileBytes(true, true);
+        EXPECT_FALSE(Load(damaged)) << cut;
+        EXPECT_TRUE(Load(damaged, false)) << "a header-only read skips the section";
+    }
+}
+
 TEST(SaveDate, DayCountsSince18991230)
 {
     EXPECT_EQ(SaveDateFromCivil({1899, 12, 30}), 0.0);

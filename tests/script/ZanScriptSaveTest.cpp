@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <filesystem>
+#include <set>
 
 namespace tsukimi::testing {
 namespace {
@@ -61,7 +64,8 @@ public:
     }
     void Run(TZanScript& s, int frames = 1)
     {
-        for (int i = 0; i < frames; ++i) s.Tick(16, true, true);
+        for (int i = 0; i < frames; ++i)
+            s.Tick(16, true, true);
     }
     // Plays until the first click of the loop: three routines, a \for block.
     std::unique_ptr<TZanScript> PlayToTheLoop()
@@ -96,7 +100,8 @@ void ExpectResumesInTheLoop(ZanScriptSaveTest& t, TZanScript& s, Clicks& input)
     EXPECT_EQ(t.Str(s, "local"), "in") << "the innermost routine's locals are back";
     input.Queue(2);
     t.Run(s, 4);
-    EXPECT_EQ(t.Str(s, "name"), "mooninin" "in");
+    EXPECT_EQ(t.Str(s, "name"), "mooninin"
+                                "in");
     EXPECT_EQ(s.Thread().Count(), 1) << "both \\ret ran";
     EXPECT_EQ(t.Int(s, "n"), 100);
 }
@@ -122,7 +127,8 @@ TEST_F(ZanScriptSaveTest, FileRoundTripResumesTheCallStackBlocksAndPosition)
         ASSERT_EQ(loaded->Reader().Replacements().size(), 1u);
         EXPECT_EQ(loaded->SaveDescriptions()[0], "chapter one");
         ExpectResumesInTheLoop(*this, *loaded, input);
-        EXPECT_EQ(Int(*loaded, "plays"), compress ? 1 : 2) << "the system store comes from SystemData.dat";
+        EXPECT_EQ(Int(*loaded, "plays"), compress ? 1 : 2)
+            << "the system store comes from SystemData.dat";
     }
 }
 
@@ -177,7 +183,8 @@ TEST_F(ZanScriptSaveTest, ATruncatedBodyChangesNothingAndSaysSo)
     ASSERT_TRUE(save.ReadFromStream(good, false, true));
     TMemoryStream body = save.TakeBody();
     s->Thread().LoadFromStream(body); // walk past the call stack
-    std::vector<uint8_t> cut(body.Bytes().begin(), body.Bytes().begin() + static_cast<std::ptrdiff_t>(body.Position()));
+    std::vector<uint8_t> cut(body.Bytes().begin(),
+                             body.Bytes().begin() + static_cast<std::ptrdiff_t>(body.Position()));
     save.SetBody(std::move(cut));
     TMemoryStream bad;
     ASSERT_TRUE(save.WriteToStream(bad, true, true));
@@ -200,13 +207,57 @@ TEST_F(ZanScriptSaveTest, ATruncatedBodyChangesNothingAndSaysSo)
     EXPECT_EQ(messages.size(), 2u);
 }
 
+// The backlog's ring is the body's fourth element: it comes back whole,
+// and a body cut inside one of its texts fails the load without touching
+// the backlog that was there.
+TEST_F(ZanScriptSaveTest, TheBacklogTravelsAndACutOneChangesNothing)
+{
+    auto s = PlayToTheLoop();
+    for (int i = 0; i < 300; ++i) {
+        TBacklogEntry entry;
+        entry.text = "entry " + std::to_string(i);
+        entry.voiceFile = "v.ogg";
+        entry.startOffset = i;
+        s->Backlog().AddEntry(entry);
+    }
+    TMemoryStream good;
+    ASSERT_TRUE(s->SaveGameToStream(good, false));
+    auto other = Start();
+    good.Seek(0);
+    ASSERT_TRUE(other->LoadGameFromStream(good));
+    EXPECT_EQ(other->Backlog().Count(), 256);
+    EXPECT_EQ(other->Backlog().EntryText(0), "entry 299");
+    EXPECT_EQ(other->Backlog().EntryStartOffset(255), 44);
+
+    good.Seek(0);
+    TZanSaveData save(52046);
+    ASSERT_TRUE(save.ReadFromStream(good, false, true));
+    const TMemoryStream body = save.TakeBody();
+    const std::string marker = "entry 150";
+    const auto at =
+        std::search(body.Bytes().begin(), body.Bytes().end(), marker.begin(), marker.end());
+    ASSERT_NE(at, body.Bytes().end());
+    save.SetBody(std::vector<uint8_t>(body.Bytes().begin(), at + 3));
+    TMemoryStream bad;
+    ASSERT_TRUE(save.WriteToStream(bad, true, true));
+    other->Backlog().Clear();
+    TBacklogEntry kept;
+    kept.text = "kept";
+    other->Backlog().AddEntry(kept);
+    bad.Seek(0);
+    EXPECT_FALSE(other->LoadGameFromStream(bad));
+    ASSERT_EQ(other->Backlog().Count(), 1);
+    EXPECT_EQ(other->Backlog().EntryText(0), "kept");
+}
+
 // Bodies of format level 3 end before the eight description texts; the
 // first four come from the interpreter block's old fields.
 TEST_F(ZanScriptSaveTest, ALevelThreeBodyTakesItsDescriptionsFromTheBlock)
 {
     auto s = Start();
     s->ExecuteLine(R"(\go,@@main,"game.s")");
-    for (std::string& text : s->SaveDescriptions()) text = "new";
+    for (std::string& text : s->SaveDescriptions())
+        text = "new";
     s->Block().Reset();
     TMemoryStream file;
     ASSERT_TRUE(s->SaveGameToStream(file, false));
@@ -226,7 +277,8 @@ TEST_F(ZanScriptSaveTest, ALevelThreeBodyTakesItsDescriptionsFromTheBlock)
     const std::string old[4] = {"one", "two", "three", "four"};
     for (size_t i = 0; i < 4; ++i) {
         body[block + 21 + i * 64] = static_cast<uint8_t>(old[i].size());
-        std::copy(old[i].begin(), old[i].end(), body.begin() + static_cast<std::ptrdiff_t>(block + 22 + i * 64));
+        std::copy(old[i].begin(), old[i].end(),
+                  body.begin() + static_cast<std::ptrdiff_t>(block + 22 + i * 64));
     }
     body.resize(body.size() - 8 * 5);
     save.SetBody(std::move(body));
@@ -250,6 +302,93 @@ TEST_F(ZanScriptSaveTest, SaveFileHelpers)
     EXPECT_TRUE(s->DeleteSaveFile("a.svd"));
     EXPECT_FALSE(s->SaveFileExists("a.svd"));
     EXPECT_FALSE(s->DeleteSaveFile("a.svd"));
+}
+
+std::set<std::string> Entries(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The slots hold "one" and "three" (or nothing when empty) before the swap.
+struct TSwapCase
+{
+    bool firstThere, secondThere;
+};
+
+TEST_F(ZanScriptSaveTest, SwapsExchangeOrMoveSaves)
+{
+    for (const TSwapCase c :
+         {TSwapCase{true, true}, {true, false}, {false, true}, {false, false}}) {
+        SCOPED_TRACE(std::to_string(c.firstThere) + std::to_string(c.secondThere));
+        TempDir d;
+        std::filesystem::create_directories(d.Path() / "SaveData");
+        if (c.firstThere) d.Write("SaveData/SaveData0.svd", "one");
+        if (c.secondThere) d.Write("SaveData/SaveData2.svd", "three");
+        auto fs = platform::CreateNativeFileSystem(d.Str());
+        auto s = Start(fs.get());
+        const std::set<std::string> before = Entries(d.Path() / "SaveData");
+        EXPECT_TRUE(s->SwapSaveFiles("SaveData0.svd", "SaveData2.svd"));
+        auto holds = [&](const char* file, bool there, const char* text) {
+            EXPECT_EQ(std::filesystem::exists(d.Path() / "SaveData" / file), there) << file;
+            if (there) {
+                EXPECT_EQ(d.Read(std::string("SaveData/") + file), text);
+            }
+        };
+        holds("SaveData0.svd", c.secondThere, "three");
+        holds("SaveData2.svd", c.firstThere, "one");
+        EXPECT_EQ(Entries(d.Path() / "SaveData").size(), before.size()) << "no temporary is left";
+
+        if (c.firstThere && c.secondThere) {
+            EXPECT_TRUE(s->SwapSaveFiles("SaveData0.svd", "SAVEDATA0.svd")) << "with itself";
+            holds("SaveData0.svd", true, "three");
+            EXPECT_FALSE(s->SwapSaveFiles("SaveData0.svd", "..\\Game.dat"));
+            holds("SaveData0.svd", true, "three");
+        }
+    }
+}
+
+// A fault at any step of either file, the second rename included: both
+// saves stay byte for byte as they were and no temporary file is left. A
+// slot that is empty receives no file, so only its partner's steps apply.
+TEST_F(ZanScriptSaveTest, AFailedSwapKeepsBothSaves)
+{
+    using enum platform::ReplaceFault;
+    struct TFaultCase
+    {
+        bool firstThere, secondThere;
+        std::vector<platform::ReplaceFault> faults;
+    };
+    const TFaultCase cases[] = {
+        {true,
+         true,
+         {Create, Write, Flush, Rename, SecondCreate, SecondWrite, SecondFlush, SecondRename}},
+        {true, false, {Rename, SecondCreate, SecondWrite, SecondFlush, SecondRename}},
+        {false, true, {Create, Write, Flush, Rename, SecondRename}},
+    };
+    const std::string one(3000, 'a'), three = "third save";
+    for (const TFaultCase& c : cases) {
+        for (const platform::ReplaceFault fault : c.faults) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(fault)) + " " +
+                         std::to_string(c.firstThere) + std::to_string(c.secondThere));
+            TempDir d;
+            if (c.firstThere) d.Write("SaveData/SaveData0.svd", one);
+            if (c.secondThere) d.Write("SaveData/SaveData2.svd", three);
+            auto failing = platform::CreateNativeFileSystem(d.Str(), fault);
+            auto s = Start(failing.get());
+            const std::set<std::string> before = Entries(d.Path() / "SaveData");
+            EXPECT_FALSE(s->SwapSaveFiles("SaveData0.svd", "SaveData2.svd"));
+            if (c.firstThere) {
+                EXPECT_EQ(d.Read("SaveData/SaveData0.svd"), one);
+            }
+            if (c.secondThere) {
+                EXPECT_EQ(d.Read("SaveData/SaveData2.svd"), three);
+            }
+            EXPECT_EQ(Entries(d.Path() / "SaveData"), before);
+        }
+    }
 }
 
 } // namespace

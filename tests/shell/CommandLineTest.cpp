@@ -8,18 +8,21 @@ namespace {
 TEST(CommandLine, ParsesOptionsAndTheGameFolder)
 {
     std::string error;
-    auto line = ParseCommandLine({"--headless", "--frames", "12", "--screenshot", "s.png", "--input", "in.txt",
-                                  "--save-at", "7:Quick.svd", "game"},
-                                 &error);
+    auto line =
+        ParseCommandLine({"--headless", "--frames", "12", "--screenshot", "s.png", "--input",
+                          "in.txt", "--save-at", "7:Quick.svd", "--save-at", "3:A.svd", "game"},
+                         &error);
     ASSERT_TRUE(line) << error;
     EXPECT_TRUE(line->Headless);
     EXPECT_EQ(line->Frames, 12u);
     EXPECT_EQ(line->Screenshot, "s.png");
     EXPECT_EQ(line->InputFile, "in.txt");
     EXPECT_EQ(line->GameDir, "game");
-    ASSERT_TRUE(line->SaveAt);
-    EXPECT_EQ(line->SaveAt->Frame, 7u);
-    EXPECT_EQ(line->SaveAt->File, "Quick.svd");
+    ASSERT_EQ(line->SaveAt.size(), 2u) << "every --save-at is taken";
+    EXPECT_EQ(line->SaveAt[0].Frame, 7u);
+    EXPECT_EQ(line->SaveAt[0].File, "Quick.svd");
+    EXPECT_EQ(line->SaveAt[1].Frame, 3u);
+    EXPECT_EQ(line->SaveAt[1].File, "A.svd");
 
     auto defaults = ParseCommandLine({}, &error);
     ASSERT_TRUE(defaults);
@@ -30,14 +33,37 @@ TEST(CommandLine, ParsesOptionsAndTheGameFolder)
 TEST(CommandLine, RejectsBadUsage)
 {
     const std::vector<std::vector<std::string>> bad = {
-        {"--frames"}, {"--frames", "-1"}, {"--frames", "12x"}, {"--screenshot"}, {"--bogus"}, {"a", "b"},
-        {"--save-at", "0:a.svd"}, {"--save-at", "5"}, {"--save-at", "5:"},
+        {"--frames"},        {"--frames", "-1"}, {"--frames", "12x"},      {"--screenshot"},
+        {"--bogus"},         {"a", "b"},         {"--save-at", "0:a.svd"}, {"--save-at", "5"},
+        {"--save-at", "5:"},
     };
     for (const auto& args : bad) {
         std::string error;
         EXPECT_FALSE(ParseCommandLine(args, &error)) << args[0];
         EXPECT_FALSE(error.empty());
     }
+}
+
+TEST(CommandLine, ParametersAfterTheDoubleDashAndTheLocalClock)
+{
+    std::string error;
+    auto line = ParseCommandLine({"--local-time", "2026-09-17T21:30:05", "game", "--", "--frames", "二",
+                                  "game2"},
+                                 &error);
+    ASSERT_TRUE(line) << error;
+    EXPECT_EQ(line->GameDir, "game");
+    EXPECT_EQ(line->Parameters, (std::vector<std::string>{"--frames", "二", "game2"}))
+        << "everything after -- belongs to the game";
+    EXPECT_FALSE(line->Frames);
+    ASSERT_TRUE(line->LocalTime);
+    EXPECT_EQ(line->LocalTime->hour, 21);
+    EXPECT_EQ(ParseCommandLine({"--"}, &error)->Parameters.size(), 0u);
+
+    for (const char* bad : {"2026-02-30T00:00:00", "2026-09-17 21:30:05", "2026-09-17T24:00:00", ""}) {
+        EXPECT_FALSE(ParseCommandLine({"--local-time", bad}, &error)) << bad;
+        EXPECT_NE(error.find("--local-time"), std::string::npos);
+    }
+    EXPECT_FALSE(ParseCommandLine({"--local-time"}, &error));
 }
 
 TEST(ScriptedInput, TurnsLinesIntoEventsOfTheirFrame)
@@ -84,9 +110,14 @@ TEST(ScriptedInput, HeldKeysButtonsControllerAndFractionalWheel)
         int key;
     };
     const Expected expected[] = {
-        {EventKind::KeyDown, 162}, {EventKind::KeyUp, 101},          {EventKind::KeyDown, platform::PadUp},
-        {EventKind::KeyUp, platform::PadUp}, {EventKind::KeyDown, platform::PadStart},
-        {EventKind::KeyUp, platform::PadA},  {EventKind::MouseDown, 0}, {EventKind::MouseUp, 0},
+        {EventKind::KeyDown, 162},
+        {EventKind::KeyUp, 101},
+        {EventKind::KeyDown, platform::PadUp},
+        {EventKind::KeyUp, platform::PadUp},
+        {EventKind::KeyDown, platform::PadStart},
+        {EventKind::KeyUp, platform::PadA},
+        {EventKind::MouseDown, 0},
+        {EventKind::MouseUp, 0},
         {EventKind::Wheel, 0},
     };
     const auto events = input.EventsFor(1);
@@ -105,7 +136,8 @@ TEST(ScriptedInput, DialogAnswersKeepTheRestOfTheLine)
 {
     TScriptedInput input;
     std::string error;
-    ASSERT_TRUE(input.Parse("5 text 翠  and a space\n5 answer 2\n7  text\n8 text , \n", &error)) << error;
+    ASSERT_TRUE(input.Parse("5 text 翠  and a space\n5 answer 2\n7  text\n8 text , \n9 pick 4\n", &error))
+        << error;
     const auto five = input.AnswersFor(5);
     ASSERT_EQ(five.size(), 2u);
     EXPECT_TRUE(five[0].isText);
@@ -115,6 +147,9 @@ TEST(ScriptedInput, DialogAnswersKeepTheRestOfTheLine)
     ASSERT_EQ(input.AnswersFor(7).size(), 1u);
     EXPECT_EQ(input.AnswersFor(7)[0].text, "");
     EXPECT_EQ(input.AnswersFor(8)[0].text, ", ");
+    ASSERT_EQ(input.AnswersFor(9).size(), 1u);
+    EXPECT_TRUE(input.AnswersFor(9)[0].isPick);
+    EXPECT_EQ(input.AnswersFor(9)[0].button, 3);
     EXPECT_TRUE(input.EventsFor(5).empty());
     EXPECT_FALSE(input.Empty());
 }
@@ -123,7 +158,8 @@ TEST(ScriptedInput, NamesTheBadLine)
 {
     const char* bad[] = {"x click 1 2", "1 click 1", "1 jump", "1 key NoSuchKey", "1 wheel",
                          "1 wheel 1x", "1 pad Return", "1 keydown a2", "1 rup 1",
-                         "1 answer", "1 answer 0", "1 answer two", "1 answer 1 2"};
+                         "1 answer", "1 answer 0", "1 answer two", "1 answer 1 2",
+                         "1 pick", "1 pick 0"};
     for (const char* text : bad) {
         TScriptedInput input;
         std::string error;

@@ -229,7 +229,47 @@ TEST_F(DirectXPackTest, RealModesOnlyWhenAskedAndListed)
     EXPECT_EQ(presenter.EmulatedMode(), (platform::Size{})) << "the display's own mode";
     settings.User.ManualAspectMode = 0; // the desktop's 16:9: 1067 x 600 is not listed
     pack.ApplyScreenMode();
-    EXPECT_EQ(presenter.EmulatedMode(), (platform::Size{1067, 600}));
+    EXPECT_EQ(presenter.EmulatedMode(), (platform::Size{1067, 600}))
+        << "the game's own size would change the display's mode";
+    EXPECT_TRUE(headlessDialogs.History().empty());
+}
+
+// Emulated full screen scales the game itself to the largest size that fits
+// the 1920 x 1080 display, aspect kept, whatever the shape of the mode the
+// settings choose; whole-number steps only with GraphicIntegerMode.
+TEST_F(DirectXPackTest, EmulatedFullScreenScalesTheGameToFitTheDisplay)
+{
+    const struct
+    {
+        int width, height, integer;
+        TPoint topLeft, bottomRight; // the window points over the game's corner pixels
+    } cases[] = {
+        {1280, 720, 0, {0, 0}, {1919, 1079}},    // 1.5: fills the display
+        {800, 600, 0, {240, 0}, {1679, 1079}},   // 1.8 between side bars
+        {1280, 720, 1, {320, 180}, {1599, 899}}, // 1, in the middle
+        {640, 360, 1, {1, 1}, {1918, 1078}},     // 3: fills it
+        {1024, 768, 1, {448, 156}, {1471, 923}}, // 1
+    };
+    for (const auto& c : cases) {
+        settings.Game.ScreenWidth = c.width;
+        settings.Game.ScreenHeight = c.height;
+        settings.User = TUserSettings{};
+        settings.User.GraphicIntegerMode = c.integer;
+        settings.User.FullScreen = 1;
+        TDirectXPack pack(window, presenter, settings, &dialogs, &messages);
+        pack.SetDesktopSize({1920, 1080});
+        pack.ApplyScreenMode();
+        window.SetClientSize(1920, 1080); // what desktop full screen makes of it
+        pack.UpdateGameRect();
+        const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                 " integer " + std::to_string(c.integer);
+        EXPECT_EQ(presenter.EmulatedMode(), (platform::Size{c.width, c.height})) << what;
+        EXPECT_EQ(pack.GameToWindow(0, 0), c.topLeft) << what;
+        EXPECT_EQ(pack.GameToWindow(c.width - 1, c.height - 1), c.bottomRight) << what;
+        EXPECT_EQ(pack.WindowToGame(c.bottomRight.x, c.bottomRight.y),
+                  (TPoint{c.width - 1, c.height - 1}))
+            << what;
+    }
     EXPECT_TRUE(headlessDialogs.History().empty());
 }
 

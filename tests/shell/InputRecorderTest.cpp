@@ -62,9 +62,11 @@ TEST(InputRecorder, DialogAnswersFollowTheEventsOfTheirPass)
     recorder.Record(2, Make(EventKind::KeyDown, 13));
     recorder.RecordAnswer(2, platform::ModalAnswer{true, "翠 x", 0});
     recorder.RecordAnswer(6, platform::ModalAnswer{false, "", 1});
+    recorder.RecordAnswer(7, platform::ModalAnswer{false, "", 2, true});
     recorder.Record(3, Make(EventKind::KeyUp, 13));
     const std::string text = recorder.Text();
-    EXPECT_EQ(text.substr(text.find('\n') + 1), "2 keydown Return\n2 text 翠 x\n3 keyup Return\n6 answer 2\n");
+    EXPECT_EQ(text.substr(text.find('\n') + 1),
+              "2 keydown Return\n2 text 翠 x\n3 keyup Return\n6 answer 2\n7 pick 3\n");
     TScriptedInput input;
     std::string error;
     ASSERT_TRUE(input.Parse(text, &error)) << error;

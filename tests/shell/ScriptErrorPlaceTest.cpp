@@ -22,7 +22,8 @@ struct TGame
     {
         std::vector<std::pair<std::string, std::string>> entries = {
             {"system\\etc\\game.dat", "GameTitle=Errors\r\nScreenWidth=64\r\nScreenHeight=48\r\n"}};
-        for (const auto& [name, text] : scripts) entries.emplace_back(name, platform::Utf8ToSjis(text));
+        for (const auto& [name, text] : scripts)
+            entries.emplace_back(name, platform::Utf8ToSjis(text));
         f.WritePack(entries);
         f.RecreateForm();
         f.form->OnScriptError = [this](const TSourcePlace& place, std::string_view message) {
@@ -32,7 +33,8 @@ struct TGame
     }
     void Frames(int count)
     {
-        for (int i = 0; i < count; ++i) f.form->AppIdle();
+        for (int i = 0; i < count; ++i)
+            f.form->AppIdle();
     }
 };
 
@@ -47,12 +49,14 @@ TEST(ScriptErrorPlace, TheLineNamesTheFileAndLineOfTheFailingCommand)
     } cases[] = {
         {"an unknown command",
          {{"startup.s", head + "\\gvar,int,n\n\n\\clkk\n"}},
-         {"StartUp.s:6: 未定義の命令：\\clkk\n", "StartUp.s:6: オブジェクトが指定されていません。\n"}},
+         {"StartUp.s:6: 未定義の命令：\\clkk\n",
+          "StartUp.s:6: オブジェクトが指定されていません。\n"}},
         {"the second command of a line",
          {{"startup.s", head + "\\gvar,int,n\n\\cal,n=1\\cal,(1+\n"}},
          {"StartUp.s:5: カッコが正しく閉じられていません\n"}},
         {"a line of an included file, counted in that file",
-         {{"startup.s", head + "@@@lib\\util.s\n\\clk\n"}, {"lib\\util.s", "// helpers\n\n\\cal,missing=1\n"}},
+         {{"startup.s", head + "@@@lib\\util.s\n\\clk\n"},
+          {"lib\\util.s", "// helpers\n\n\\cal,missing=1\n"}},
          {"lib\\util.s:3: 未定義の変数：missing\n"}},
         {"a file a subroutine call loaded",
          {{"startup.s", head + "\\sub,@@main,\"scene\\a.s\"\n\\clk\n"},
@@ -70,7 +74,8 @@ TEST(ScriptErrorPlace, TheLineNamesTheFileAndLineOfTheFailingCommand)
         TGame game(c.scripts);
         game.Frames(3);
         std::vector<std::string> expected;
-        for (const std::string& line : c.expected) expected.push_back(line);
+        for (const std::string& line : c.expected)
+            expected.push_back(line);
         // A missing include is found at each load: keep the first report.
         std::vector<std::string> got = game.lines;
         if (!expected.empty() && got.size() > expected.size()) got.resize(expected.size());
@@ -83,7 +88,8 @@ TEST(ScriptErrorPlace, TheLineNamesTheFileAndLineOfTheFailingCommand)
 class RecordingText : public platform::OverlayText
 {
 public:
-    int Draw(platform::MutableFrame, int, int, std::string_view sjis, int, uint32_t, uint32_t) override
+    int Draw(platform::MutableFrame, int, int, std::string_view sjis, int, uint32_t,
+             uint32_t) override
     {
         drawn.push_back(platform::SjisToUtf8(sjis));
         return 0;
@@ -103,15 +109,25 @@ TEST(ScriptErrorPlace, TheOverlayShowsTheSamePlaceInAWindowWithoutFocus)
         const int presented = game.f.Presenter().PresentCount();
         game.Frames(3);
         ASSERT_FALSE(game.lines.empty());
-        for (const std::string& line : game.lines) EXPECT_EQ(line.substr(0, 10), "parts.s:2:") << line;
+        for (const std::string& line : game.lines)
+            EXPECT_EQ(line.substr(0, 10), "parts.s:2:") << line;
         const auto shows = [&](const std::string& part) {
-            return std::any_of(text->drawn.begin(), text->drawn.end(),
-                               [&](const std::string& line) { return line.find(part) != std::string::npos; });
+            return std::any_of(
+                text->drawn.begin(), text->drawn.end(),
+                [&](const std::string& line) { return line.find(part) != std::string::npos; });
         };
         EXPECT_TRUE(shows("■スクリプトエラー■"));
         EXPECT_TRUE(shows("【現在の位置】parts.s (2行)"));
         EXPECT_TRUE(shows("[ERROR]:"));
         EXPECT_GT(game.f.Presenter().PresentCount(), presented) << "the overlay reached the window";
+        // The camera and transition line belongs to the stopped engine's
+        // view, not to the error overlay.
+        EXPECT_FALSE(shows("camera (")) << "on the error overlay";
+        text->drawn.clear();
+        game.f.Engine().SetDebugState(1);
+        game.Frames(1);
+        EXPECT_TRUE(shows("■停止中■"));
+        EXPECT_TRUE(shows("camera (")) << "on the stopped engine's overlay";
     }
 }
 

@@ -111,6 +111,7 @@ inline std::vector<GameIntSetting> GameIntSettings()
     TSUKIMI_KEY(MinimizeSystemStop, Any, All);
     TSUKIMI_KEY(ThumWidth, 0, 4096);
     TSUKIMI_KEY(ThumHeight, 0, 4096);
+    TSUKIMI_KEY(ThumbScale, 1, 2);
     TSUKIMI_KEY(QuickSaveCount, 1, 999);
     TSUKIMI_KEY(MulSEVolume, 0, 32767);
     TSUKIMI_KEY(MulBGMVolume, 0, 32767);

@@ -30,12 +30,13 @@ constexpr int kGameW = 64, kGameH = 48;
 constexpr uint32_t kQuadrants[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
 
 // A frame of four coloured quadrants.
-std::vector<uint32_t> QuadrantFrame()
+std::vector<uint32_t> QuadrantFrame(int w, int h)
 {
-    std::vector<uint32_t> frame(kGameW * kGameH);
-    for (int y = 0; y < kGameH; ++y)
-        for (int x = 0; x < kGameW; ++x)
-            frame[static_cast<size_t>(y) * kGameW + x] = 0xFF000000u | kQuadrants[(y >= kGameH / 2) * 2 + (x >= kGameW / 2)];
+    std::vector<uint32_t> frame(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            frame[static_cast<size_t>(y) * w + x] =
+                0xFF000000u | kQuadrants[(y >= h / 2) * 2 + (x >= w / 2)];
     return frame;
 }
 
@@ -88,7 +89,8 @@ protected:
     // Events and frames for a while: desktops put windows in place late.
     void Settle(const std::function<void(const platform::Event&)>& onEvent = {})
     {
-        const auto frame = QuadrantFrame();
+        const int w = settings_.Game.ScreenWidth, h = settings_.Game.ScreenHeight;
+        const auto frame = QuadrantFrame(w, h);
         for (int i = 0; i < 25; ++i) {
             for (const auto& event : platform_->window->PollEvents()) {
                 if (event.kind == platform::EventKind::Expose)
@@ -96,7 +98,7 @@ protected:
                 if (onEvent)
                     onEvent(event);
             }
-            platform_->presenter->Present({frame.data(), kGameW, kGameH, kGameW}, pack_->GameRect());
+            platform_->presenter->Present({frame.data(), w, h, w}, pack_->GameRect());
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
@@ -195,6 +197,21 @@ TEST_P(XvfbFullScreen, EveryKindCoversTheDisplayAndTogglesBack)
         EXPECT_EQ(platform_->window->ClientSize(), (platform::Size{kGameW, kGameH})) << c.name;
         EXPECT_EQ(x.Screenshot(), windowed) << c.name << ": the window is back in its place";
     }
+}
+
+// A game of the display's shape (5:3 here) fills it in the default full
+// screen, though the aspect setting's mode is 4:3: no bar on any side.
+TEST_P(XvfbFullScreen, AGameOfTheDisplaysShapeFillsIt)
+{
+    settings_.Game.ScreenWidth = 80;
+    settings_.Game.ScreenHeight = 48;
+    platform_->window->SetClientSize(80, 48);
+    pack_->ApplyScreenMode();
+    pack_->ToggleFullScreen();
+    ASSERT_EQ(settings_.User.FullScreen, 1);
+    const Rect whole{0, 0, 800, 480};
+    SettleUntil([&](const auto& shot) { return Shows(shot, whole); });
+    ExpectPicture(whole, "emulated-filled");
 }
 
 TEST_P(XvfbFullScreen, PointerLandsOnTheGamePixelUnderIt)

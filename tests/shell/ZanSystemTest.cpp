@@ -196,6 +196,62 @@ TEST(ZanSystemRequests, DefaultActionsWithoutLabel)
     EXPECT_EQ(f.Engine().DebugState(), 1);
 }
 
+// A save or load screen that chooses slot 1 with a label at once.
+class ChoosingScreen final : public TSystemScreen
+{
+public:
+    explicit ChoosingScreen(std::string label, std::vector<bool>& opened)
+        : label_(std::move(label)), opened_(opened)
+    {}
+    bool Available() const override { return true; }
+    void Open(bool isLoad) override { opened_.push_back(isLoad); }
+    void Close() override {}
+    int Step(uint32_t) override { return 1; }
+    std::string ChosenFile() const override { return "SaveData1.svd"; }
+    std::string ChosenLabel() const override { return label_; }
+
+private:
+    std::string label_;
+    std::vector<bool>& opened_;
+};
+
+TEST(ZanSystemScreens, TheFileScreensChoiceSavesOrLoadsByItsLabelWhetherOrNotTheFileExists)
+{
+    struct Case
+    {
+        uint8_t request; // 9 save screen, 10 load screen
+        std::string label, done;
+        bool writeError;
+    };
+    const Case cases[] = {
+        {10, "*OnLoad", "load SaveData1.svd", false},
+        {9, "*OnSave", "save SaveData1.svd", true},
+        {9, "*OnQuickLoad", "load SaveData1.svd", false},
+        {10, "*OnQuickSave", "save SaveData1.svd", true},
+    };
+    for (const Case& c : cases) {
+        EngineFixture f;
+        std::vector<bool> opened;
+        f.screens = [&](TEngineMode which) -> std::unique_ptr<TSystemScreen> {
+            if (which != TEngineMode::SaveScreen) return nullptr;
+            return std::make_unique<ChoosingScreen>(c.label, opened);
+        };
+        f.form->Hooks().MessageText = [] {
+            return std::string("WriteSaveFileError=Not saved\r\nOK=OK\r\n");
+        };
+        f.Boot();
+        f.Ticks(1);
+        f.game->RaiseRequest(c.request, "");
+        f.Ticks(2);
+        EXPECT_EQ(opened, std::vector<bool>{c.request == 10}) << c.label;
+        EXPECT_EQ(f.game->SavesAndLoads(), std::vector<std::string>{c.done}) << c.label;
+        EXPECT_EQ(f.Engine().Mode(), 5);
+        const bool shown =
+            !f.Dialogs().History().empty() && f.Dialogs().History().back().text == "Not saved";
+        EXPECT_EQ(shown, c.writeError) << c.label;
+    }
+}
+
 TEST(ZanSystemRequests, QuitRequestClosesTheWindow)
 {
     EngineFixture f;

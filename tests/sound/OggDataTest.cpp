@@ -97,9 +97,14 @@ TEST(OggFormats, EveryFormatPlaysAtTheRightSpeed)
     const struct
     {
         int rate, channels;
-    } cases[] = {{44100, 2}, {44100, 1}, {22050, 2}, {22050, 1}, {48000, 2}, {11025, 1}};
+    } cases[] = {{44100, 2}, {44100, 1}, {22050, 2}, {22050, 1}, {48000, 2}, {11025, 1},
+                 {96000, 2}, {8000, 1},  {44100, 6}, {48000, 3}, {22050, 4}};
     for (const auto& c : cases) {
         auto decoder = Decoder(SweepOgg(c.rate, c.channels, 4.0));
+        EXPECT_EQ(decoder->Adaptation(),
+                  c.channels > 2 ? std::to_string(c.channels) + " channels mixed down to stereo"
+                                 : "")
+            << c.rate << " Hz, " << c.channels << " channels";
         decoder->Play(false);
         const auto out = Render(*decoder, 4.5);
         for (const double t : {0.5, 2.0, 3.5})
@@ -276,6 +281,78 @@ TEST(OggErrors, DataThatIsNotOggVorbisFailsCleanly)
     auto cut = Decoder(std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() * 2 / 3)));
     cut->Play(true);
     Render(*cut, 3.0);
+}
+
+// A mix down keeps each channel on its side: the front left of a
+// four-channel stream is heard on the left only.
+TEST(OggFormats, AMixDownKeepsTheFrontLeftOnTheLeft)
+{
+    const auto mono = testing::Sweep(44100, 1, 1.0);
+    std::vector<int16_t> four(mono.size() * 4, 0);
+    for (size_t i = 0; i < mono.size(); ++i)
+        four[i * 4] = mono[i];
+    auto decoder = Decoder(EncodeOggVorbis(four, 4, 44100, 0.4f));
+    decoder->Play(false);
+    const auto out = Render(*decoder, 1.0);
+    int16_t left = 0, right = 0;
+    for (size_t i = 0; i < out.size(); i += 2) {
+        left = std::max<int16_t>(left, static_cast<int16_t>(std::abs(out[i])));
+        right = std::max<int16_t>(right, static_cast<int16_t>(std::abs(out[i + 1])));
+    }
+    EXPECT_GT(left, 4000);
+    EXPECT_LT(right, 200) << "the front left stays on the left";
+}
+
+// Rates the resampler does not take are refused at Open, with the rate in
+// the detail; every rate from 8000 to 192000 Hz opens.
+TEST(OggErrors, RatesOutsideEightTo192KilohertzAreRefusedByName)
+{
+    const auto ogg = SweepOgg(44100, 2, 0.5);
+    for (const uint32_t rate : {8000u, 192000u, 7999u, 192001u, 4000u, 384000u}) {
+        TOggData decoder(16384);
+        const bool plays = rate >= 8000 && rate <= 192000;
+        try {
+            decoder.Open(std::make_unique<TMemoryStream>(testing::WithDeclaredRate(ogg, rate)));
+            EXPECT_TRUE(plays) << rate;
+            EXPECT_EQ(decoder.Rate(), static_cast<int>(rate));
+        } catch (const TOggError& error) {
+            EXPECT_FALSE(plays) << rate;
+            EXPECT_EQ(error.Detail(),
+                      std::to_string(rate) + " Hz is not played (8000 to 192000 Hz are)");
+        }
+    }
+}
+
+// Damage inside the setup header that the Ogg layer accepts: each stream is
+// either refused at Open or plays and seeks (to the start, the middle, past
+// the end, a loop point) without the decoder dividing by what it read.
+TEST(OggErrors, ADamagedSetupHeaderIsRefusedOrPlaysAndSeeks)
+{
+    const auto good = SweepOgg(44100, 2, 2.0, {LoopComment("*looptime,0,0.5,1.5,-1")});
+    int refused = 0, opened = 0;
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+        const auto damaged = testing::DamageSetupHeader(good, seed);
+        TOggData decoder(16384);
+        try {
+            decoder.Open(std::make_unique<TMemoryStream>(damaged));
+        } catch (const TOggError&) {
+            ++refused;
+            EXPECT_EQ(decoder.GetState(), psNONE) << seed;
+            continue;
+        }
+        ++opened;
+        decoder.Play(true);
+        for (const double at : {0.0, 1.0, 99.0, 0.5}) {
+            decoder.Seek(at);
+            decoder.RenderHalf(0);
+        }
+        decoder.SkipSilence(100);
+        decoder.Stop();
+        TMemoryStream stream(damaged);
+        (void)TOggData::DecodeWhole(stream);
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(opened, 0) << refused;
 }
 
 } // namespace

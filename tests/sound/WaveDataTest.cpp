@@ -45,12 +45,15 @@ TEST(LoadWaveTest, AcceptedFormatsBecomeStereoAt44100)
     for (size_t i = 0; i < 500; ++i)
         for (size_t k = 0; k < 4; ++k) ASSERT_EQ(frames[i * 4 + k], mono.samples[i]) << i;
 
-    WaveSpec resampled = mono;
-    resampled.rate = 48000;
-    resampled.samples = Ramp(4800);
-    out = Load(MakeWave(resampled));
-    ASSERT_TRUE(out);
-    EXPECT_NEAR(static_cast<double>(out->Size()) / 4, 4410, 8) << "48000 Hz is resampled to 44100 Hz";
+    for (const uint32_t rate : {48000u, 96000u, 192000u}) {
+        WaveSpec resampled = mono;
+        resampled.rate = rate;
+        resampled.samples = Ramp(rate / 10);
+        out = Load(MakeWave(resampled));
+        ASSERT_TRUE(out) << rate;
+        EXPECT_NEAR(static_cast<double>(out->Size()) / 4, 4410, 8)
+            << rate << " Hz is resampled to 44100 Hz";
+    }
 }
 
 TEST(LoadWaveTest, RefusedFilesGiveNone)
@@ -72,7 +75,8 @@ TEST(LoadWaveTest, RefusedFilesGiveNone)
         {"8-bit", with([](WaveSpec& s) { s.bits = 8; })},
         {"three channels", with([](WaveSpec& s) { s.channels = 3; })},
         {"float samples", with([](WaveSpec& s) { s.tag = 3; })},
-        {"96000 Hz", with([](WaveSpec& s) { s.rate = 96000; })},
+        {"7999 Hz", with([](WaveSpec& s) { s.rate = 7999; })},
+        {"192001 Hz", with([](WaveSpec& s) { s.rate = 192001; })},
         {"a short fmt chunk", with([](WaveSpec& s) { s.fmtSize = 14; })},
         {"LIST before data", with([](WaveSpec& s) { s.chunksBeforeData = {"LIST"}; })},
         {"RIFF without WAVE", noWave},

@@ -14,6 +14,9 @@ EngineFixture::EngineFixture(uint32_t clockStart)
         (name == "GameThread" ? game : system) = script.get();
         return std::unique_ptr<TZanScriptInterface>(std::move(script));
     };
+    parts.Screens = [this](TEngineMode which) {
+        return screens ? screens(which) : std::unique_ptr<TSystemScreen>{};
+    };
     form = std::make_unique<TForm1>(*platform, parts);
     form->Hooks().OpenGameData = [] { return true; };
 }

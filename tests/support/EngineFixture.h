@@ -34,6 +34,9 @@ public:
     TempDir dir;
     std::unique_ptr<platform::Platform> platform;
     std::unique_ptr<TForm1> form;
+    // The engine's built-in screens, when set before Boot (null or unset:
+    // none available).
+    std::function<std::unique_ptr<TSystemScreen>(TEngineMode)> screens;
     TNullScript* game = nullptr;
     TNullScript* system = nullptr;
 

@@ -149,6 +149,25 @@ bool ReadPng(const std::filesystem::path& file, TGoldenImage& out)
     }
 }
 
+TGoldenImage Reduced(const TGoldenImage& image, int factor)
+{
+    TGoldenImage out(image.width / factor, image.height / factor);
+    const uint32_t area = static_cast<uint32_t>(factor * factor);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            uint32_t colour = 0;
+            for (int shift = 0; shift <= 24; shift += 8) {
+                uint32_t sum = 0;
+                for (int dy = 0; dy < factor; ++dy)
+                    for (int dx = 0; dx < factor; ++dx)
+                        sum += (image.At(x * factor + dx, y * factor + dy) >> shift) & 0xFF;
+                colour |= ((sum + area / 2) / area) << shift;
+            }
+            out.Set(x, y, colour);
+        }
+    return out;
+}
+
 bool WritePng(const std::filesystem::path& file, const TGoldenImage& image)
 {
     if (image.width <= 0 || image.height <= 0) return false;

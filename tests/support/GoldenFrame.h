@@ -41,6 +41,10 @@ struct TGoldenImage
     void FillRect(int left, int top, int right, int bottom, uint32_t colour);
 };
 
+// Each `factor` x `factor` block becomes its average, channel by channel
+// (rounded): snapshots kept small enough to look at and to keep.
+TGoldenImage Reduced(const TGoldenImage& image, int factor);
+
 // Reads a PNG file; false when it is missing or broken.
 bool ReadPng(const std::filesystem::path& file, TGoldenImage& out);
 bool WritePng(const std::filesystem::path& file, const TGoldenImage& image);

@@ -23,7 +23,8 @@ std::string ReadText(const fs::path& path)
 void WriteText(const fs::path& path, std::string_view text)
 {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 class AnimTool : public ::testing::Test
@@ -128,9 +129,9 @@ TEST_F(AnimTool, BuildWritesTheCurrentVersionAndDumpRebuildsIdentically)
 
     ASSERT_EQ(Run("dump " + Quote(root_ / "cursor.b")), 0) << err_;
     WriteText(root_ / "elsewhere" / "dumped.json", out_);
-    ASSERT_EQ(Run("build " + Quote(root_ / "elsewhere" / "dumped.json") + " " +
-                  Quote(root_ / "again.b")),
-              0)
+    ASSERT_EQ(
+        Run("build " + Quote(root_ / "elsewhere" / "dumped.json") + " " + Quote(root_ / "again.b")),
+        0)
         << err_;
     EXPECT_EQ(ReadText(root_ / "again.b"), ReadText(root_ / "cursor.b"));
 }
@@ -151,7 +152,11 @@ TEST_F(AnimTool, ErrorsNameTheFileAndTheProblem)
         {R"({"images": [{"file": "missing.png"}]})", "missing.png: no such file"},
         {R"({"motions": [{"layers": [{"keys": [{"motion": "nowhere"}]}]}]})",
          "no motion named \"nowhere\""},
+        {R"({"images": [{"data": "QQ=A"}]})", "field \"data\": bad base64 padding"},
+        {R"({"images": [{"data": "QUJD    "}]})", "field \"data\": bad base64 character"},
         {R"({"name": "a",})", "line 1, column 14"},
+        {"{\"name\": \"caf\xFF\"}", "line 1, column 14: syntax error while parsing value - invalid "
+                                    "string: ill-formed UTF-8 byte"},
         {"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]",
          "nesting deeper than 64 levels"},
     };

@@ -2,6 +2,8 @@
 
 #include "platform/system/TextCodec.h"
 
+#include <nettle/base64.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -265,8 +267,9 @@ TAnimationKey KeyFromJson(const JsonValue& v, int index, int32_t defaultTime,
     key.time = defaultTime;
     for (const auto& [name, value] : v.members) {
         const auto& fields = KeyFields();
-        auto field = std::find_if(fields.begin(), fields.end(),
-                                  [&name](const TKeyField& f) { return f.name == name; });
+        auto field =
+            std::find_if(fields.begin(), fields.end(),
+                         [&wanted = name](const TKeyField& f) { return f.name == wanted; });
         if (field != fields.end()) {
             field->set(key, Integer(value, field->low, field->high, c, name, field->names));
         } else if (name == "time") {
@@ -604,46 +607,31 @@ constexpr std::string_view Alphabet =
 
 std::string Base64Encode(std::span<const uint8_t> bytes)
 {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        const uint32_t a = bytes[i];
-        const uint32_t b = i + 1 < bytes.size() ? bytes[i + 1] : 0;
-        const uint32_t c = i + 2 < bytes.size() ? bytes[i + 2] : 0;
-        const uint32_t word = a << 16 | b << 8 | c;
-        out += Alphabet[(word >> 18) & 63];
-        out += Alphabet[(word >> 12) & 63];
-        out += i + 1 < bytes.size() ? Alphabet[(word >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? Alphabet[word & 63] : '=';
-    }
+    std::string out(BASE64_ENCODE_RAW_LENGTH(bytes.size()), '\0');
+    base64_encode_raw(out.data(), bytes.size(), bytes.data());
     return out;
 }
 
+// nettle's decoder skips white space and takes padding anywhere in the last
+// group; a source holds neither, so they are refused first.
 std::vector<uint8_t> Base64Decode(std::string_view text)
 {
     if (text.size() % 4 != 0) throw SourceError("base64 length is not a multiple of 4");
-    std::vector<uint8_t> out;
-    out.reserve(text.size() / 4 * 3);
-    for (size_t i = 0; i < text.size(); i += 4) {
-        uint32_t word = 0;
-        int padding = 0;
-        for (size_t j = 0; j < 4; ++j) {
-            const char ch = text[i + j];
-            uint32_t value = 0;
-            if (ch == '=' && i + 4 == text.size() && j >= 2) {
-                ++padding;
-            } else {
-                if (padding) throw SourceError("bad base64 padding");
-                const size_t at = Alphabet.find(ch);
-                if (at == std::string_view::npos) throw SourceError("bad base64 character");
-                value = static_cast<uint32_t>(at);
-            }
-            word = word << 6 | value;
-        }
-        out.push_back(static_cast<uint8_t>(word >> 16));
-        if (padding < 2) out.push_back(static_cast<uint8_t>(word >> 8));
-        if (padding < 1) out.push_back(static_cast<uint8_t>(word));
-    }
+    const size_t padding = text.find('=');
+    if (padding != std::string_view::npos &&
+        (padding + 2 < text.size() ||
+         text.find_first_not_of('=', padding) != std::string_view::npos))
+        throw SourceError("bad base64 padding");
+    if (text.substr(0, padding).find_first_not_of(Alphabet) != std::string_view::npos)
+        throw SourceError("bad base64 character");
+    base64_decode_ctx context;
+    base64_decode_init(&context);
+    std::vector<uint8_t> out(BASE64_DECODE_LENGTH(text.size()));
+    size_t length = out.size();
+    if (!base64_decode_update(&context, &length, out.data(), text.size(), text.data()) ||
+        !base64_decode_final(&context))
+        throw SourceError("bad base64 character");
+    out.resize(length);
     return out;
 }
 

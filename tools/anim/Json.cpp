@@ -1,297 +1,266 @@
 #include "Json.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <iterator>
+#include <tuple>
 
 namespace tsukimi::anim {
+
+JsonValue::JsonValue() = default;
+
 namespace {
 
-class TJsonReader
+using Json = nlohmann::ordered_json;
+
+// The line and column (1-based) of a byte of a text, counted on from the
+// last byte asked about (the parser reports values in their order).
+class TLineCounter
 {
 public:
-    explicit TJsonReader(std::string_view text) : text_(text) {}
+    explicit TLineCounter(std::string_view text) : text_(text) {}
 
-    JsonValue Document()
+    std::pair<int, int> PlaceOf(size_t offset)
     {
-        SkipSpace();
-        JsonValue value = Value(0);
-        SkipSpace();
-        if (at_ != text_.size()) Fail("text after the end of the document");
-        return value;
+        offset = std::min(offset, text_.size());
+        if (offset < counted_) *this = TLineCounter(text_);
+        for (; counted_ < offset; ++counted_) {
+            if (text_[counted_] != '\n') continue;
+            ++line_;
+            lineStart_ = counted_ + 1;
+        }
+        return {line_, 1 + static_cast<int>(offset - lineStart_)};
+    }
+
+    std::string Where(size_t offset)
+    {
+        const auto [line, column] = PlaceOf(offset);
+        return "line " + std::to_string(line) + ", column " + std::to_string(column);
     }
 
 private:
-    [[noreturn]] void Fail(const std::string& what) const
+    std::string_view text_;
+    size_t counted_ = 0, lineStart_ = 0;
+    int line_ = 1;
+};
+
+// Walks the text for the parser and keeps how far it has read, so that the
+// handler below knows where each value ends.
+class TTrackedChar
+{
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    TTrackedChar(const char* at, const char** read) : at_(at), read_(read) {}
+    reference operator*() const { return *at_; }
+    TTrackedChar& operator++()
     {
-        throw JsonError("line " + std::to_string(line_) + ", column " + std::to_string(column_) +
-                        ": " + what);
+        *read_ = ++at_;
+        return *this;
+    }
+    TTrackedChar operator++(int)
+    {
+        TTrackedChar before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const TTrackedChar& other) const { return at_ == other.at_; }
+    bool operator!=(const TTrackedChar& other) const { return at_ != other.at_; }
+
+private:
+    const char* at_;
+    const char** read_;
+};
+
+// Builds our values from the parser's events, with the line and column each
+// value starts at; rejects duplicate members and nesting deeper than
+// MaxDepth. The parser has read a value's last character when it reports it
+// (and one more after a number), so its start is found by looking back.
+class TJsonBuilder : public nlohmann::json_sax<Json>
+{
+public:
+    explicit TJsonBuilder(std::string_view text) : text_(text), read_(text.data()), lines_(text) {}
+
+    const char** ReadPointer() { return &read_; }
+
+    JsonValue Take()
+    {
+        if (!error_.empty()) throw JsonError(error_);
+        return std::move(root_);
     }
 
-    bool AtEnd() const { return at_ >= text_.size(); }
-    char Peek() const { return AtEnd() ? '\0' : text_[at_]; }
-    char Next()
+    bool null() override { return Add(JsonValue{}, Read() - 4); }
+    bool boolean(bool value) override
     {
-        if (AtEnd()) Fail("unexpected end of text");
-        const char c = text_[at_++];
-        if (c == '\n') {
-            ++line_;
-            column_ = 1;
-        } else {
-            ++column_;
+        JsonValue v;
+        v.type = JsonValue::Type::Bool;
+        v.boolean = value;
+        return Add(std::move(v), Read() - (value ? 4 : 5));
+    }
+    bool number_integer(number_integer_t value) override
+    {
+        return Number(static_cast<double>(value));
+    }
+    bool number_unsigned(number_unsigned_t value) override
+    {
+        return Number(static_cast<double>(value));
+    }
+    bool number_float(number_float_t value, const string_t&) override { return Number(value); }
+    bool string(string_t& value) override
+    {
+        return Add(JsonValue::String(std::move(value)), StringStart());
+    }
+    bool binary(binary_t&) override { return Fail(Read(), "binary data"); }
+    bool start_object(std::size_t) override { return Open(JsonValue::Object()); }
+    bool start_array(std::size_t) override { return Open(JsonValue::Array()); }
+    bool end_object() override { return Close(); }
+    bool end_array() override { return Close(); }
+    bool key(string_t& name) override
+    {
+        JsonValue& object = *open_.back();
+        if (object.Find(name)) return Fail(Read(), "member \"" + name + "\" given twice");
+        key_ = std::move(name);
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& e) override
+    {
+        // The parser's own text without its tag and place: ours comes first.
+        std::string what = e.what();
+        if (const size_t tag = what.find("] "); tag != std::string::npos) what.erase(0, tag + 2);
+        if (what.rfind("parse error", 0) == 0) {
+            if (const size_t colon = what.find(": "); colon != std::string::npos)
+                what.erase(0, colon + 2);
         }
-        return c;
-    }
-    void Expect(char c)
-    {
-        if (Peek() != c) Fail(std::string("expected '") + c + "'");
-        Next();
-    }
-    void SkipSpace()
-    {
-        while (!AtEnd() && (Peek() == ' ' || Peek() == '\t' || Peek() == '\n' || Peek() == '\r'))
-            Next();
-    }
-    void Word(std::string_view word)
-    {
-        for (char c : word) {
-            if (Peek() != c) Fail("unknown word");
-            Next();
+        // The text read so far may be anything; the place says enough.
+        if (const size_t read = what.find("; last read: '"); read != std::string::npos) {
+            const size_t expected = what.find("'; expected ", read);
+            what.erase(read,
+                       expected == std::string::npos ? std::string::npos : expected + 1 - read);
         }
-    }
-
-    JsonValue Value(int depth)
-    {
-        if (depth >= JsonValue::MaxDepth) Fail("nesting deeper than 64 levels");
-        JsonValue value;
-        value.line = line_;
-        value.column = column_;
-        const char c = Peek();
-        if (c == '{') {
-            value.type = JsonValue::Type::Object;
-            ObjectBody(value, depth);
-        } else if (c == '[') {
-            value.type = JsonValue::Type::Array;
-            ArrayBody(value, depth);
-        } else if (c == '"') {
-            value.type = JsonValue::Type::String;
-            value.text = StringBody();
-        } else if (c == 't') {
-            Word("true");
-            value.type = JsonValue::Type::Bool;
-            value.boolean = true;
-        } else if (c == 'f') {
-            Word("false");
-            value.type = JsonValue::Type::Bool;
-        } else if (c == 'n') {
-            Word("null");
-        } else if (c == '-' || (c >= '0' && c <= '9')) {
-            value.type = JsonValue::Type::Number;
-            value.number = NumberBody();
-        } else {
-            Fail(AtEnd() ? "unexpected end of text" : "unexpected character");
-        }
-        return value;
+        return Fail(position > 0 ? position - 1 : 0, what);
     }
 
-    void ObjectBody(JsonValue& value, int depth)
+private:
+    size_t Read() const { return static_cast<size_t>(read_ - text_.data()); }
+
+    // The opening quote of the string that ends just before what was read.
+    size_t StringStart() const
     {
-        Next();
-        SkipSpace();
-        if (Peek() == '}') {
-            Next();
-            return;
+        size_t at = Read() - 1; // the closing quote
+        while (at > 0) {
+            --at;
+            if (text_[at] != '"') continue;
+            size_t slashes = 0;
+            while (at > slashes && text_[at - 1 - slashes] == '\\')
+                ++slashes;
+            if (slashes % 2 == 0) return at;
         }
-        for (;;) {
-            SkipSpace();
-            if (Peek() != '"') Fail("expected a member name in double quotes");
-            std::string key = StringBody();
-            if (value.Find(key)) Fail("member \"" + key + "\" given twice");
-            SkipSpace();
-            Expect(':');
-            SkipSpace();
-            value.members.emplace_back(std::move(key), Value(depth + 1));
-            SkipSpace();
-            if (Peek() == ',') {
-                Next();
-                continue;
-            }
-            Expect('}');
-            return;
-        }
+        return 0;
     }
 
-    void ArrayBody(JsonValue& value, int depth)
+    bool Number(double value)
     {
-        Next();
-        SkipSpace();
-        if (Peek() == ']') {
-            Next();
-            return;
-        }
-        for (;;) {
-            SkipSpace();
-            value.items.push_back(Value(depth + 1));
-            SkipSpace();
-            if (Peek() == ',') {
-                Next();
-                continue;
-            }
-            Expect(']');
-            return;
-        }
+        const auto numeric = [this](size_t at) {
+            const char c = text_[at];
+            return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' ||
+                   c == 'E';
+        };
+        size_t start = std::min(Read(), text_.size());
+        while (start > 0 && !numeric(start - 1))
+            --start; // the character read after the number
+        while (start > 0 && numeric(start - 1))
+            --start;
+        return Add(JsonValue::Number(value), start);
     }
 
-    unsigned Hex4()
+    bool Fail(size_t offset, const std::string& what)
     {
-        unsigned code = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char c = Next();
-            code <<= 4;
-            if (c >= '0' && c <= '9') code |= unsigned(c - '0');
-            else if (c >= 'a' && c <= 'f') code |= unsigned(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') code |= unsigned(c - 'A' + 10);
-            else Fail("bad \\u escape");
-        }
-        return code;
+        if (error_.empty()) error_ = lines_.Where(offset) + ": " + what;
+        return false;
     }
 
-    static void AppendUtf8(std::string& out, unsigned code)
+    // Places a finished value in the open container, or makes it the root.
+    bool Add(JsonValue value, size_t start)
     {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
+        if (open_.size() >= static_cast<size_t>(JsonValue::MaxDepth))
+            return Fail(start, "nesting deeper than 64 levels");
+        std::tie(value.line, value.column) = lines_.PlaceOf(start);
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return true;
         }
+        JsonValue& parent = *open_.back();
+        if (parent.IsObject())
+            parent.Set(std::move(key_), std::move(value));
+        else
+            parent.Push(std::move(value));
+        return true;
     }
 
-    std::string StringBody()
+    bool Open(JsonValue container)
     {
-        Next();
-        std::string out;
-        for (;;) {
-            const char c = Next();
-            if (c == '"') return out;
-            if (static_cast<unsigned char>(c) < 0x20) Fail("control character in a string");
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
-            const char e = Next();
-            switch (e) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'u': {
-                unsigned code = Hex4();
-                if (code >= 0xD800 && code <= 0xDBFF) {
-                    if (Next() != '\\' || Next() != 'u') Fail("lone surrogate in \\u escape");
-                    const unsigned low = Hex4();
-                    if (low < 0xDC00 || low > 0xDFFF) Fail("lone surrogate in \\u escape");
-                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                } else if (code >= 0xDC00 && code <= 0xDFFF) {
-                    Fail("lone surrogate in \\u escape");
-                }
-                AppendUtf8(out, code);
-                break;
-            }
-            default: Fail("unknown escape");
-            }
+        if (!Add(std::move(container), Read() - 1)) return false;
+        JsonValue* added = &root_;
+        if (!open_.empty()) {
+            JsonValue& parent = *open_.back();
+            added = parent.IsObject() ? &parent.members.back().second : &parent.items.back();
         }
+        open_.push_back(added);
+        return true;
     }
 
-    double NumberBody()
+    bool Close()
     {
-        const size_t start = at_;
-        if (Peek() == '-') Next();
-        if (Peek() == '0') {
-            Next();
-        } else if (Peek() >= '1' && Peek() <= '9') {
-            while (Peek() >= '0' && Peek() <= '9')
-                Next();
-        } else {
-            Fail("bad number");
-        }
-        if (Peek() == '.') {
-            Next();
-            if (!(Peek() >= '0' && Peek() <= '9')) Fail("bad number");
-            while (Peek() >= '0' && Peek() <= '9')
-                Next();
-        }
-        if (Peek() == 'e' || Peek() == 'E') {
-            Next();
-            if (Peek() == '+' || Peek() == '-') Next();
-            if (!(Peek() >= '0' && Peek() <= '9')) Fail("bad number");
-            while (Peek() >= '0' && Peek() <= '9')
-                Next();
-        }
-        const std::string literal(text_.substr(start, at_ - start));
-        const double value = std::strtod(literal.c_str(), nullptr);
-        if (!std::isfinite(value)) Fail("number out of range");
-        return value;
+        open_.pop_back();
+        return true;
     }
 
     std::string_view text_;
-    size_t at_ = 0;
-    int line_ = 1, column_ = 1;
+    const char* read_;
+    TLineCounter lines_;
+    JsonValue root_;
+    std::vector<JsonValue*> open_; // the containers not yet closed, outermost first
+    std::string key_;
+    std::string error_;
 };
 
+// Strings and numbers as the library writes them (a string that is not
+// UTF-8 gets U+FFFD for its bad bytes); whole numbers without a fraction.
 void WriteString(std::string& out, const std::string& text)
 {
-    out += '"';
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buffer[8];
-                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                out += buffer;
-            } else {
-                out += ch;
-            }
-        }
-    }
-    out += '"';
+    out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 void WriteNumber(std::string& out, double value)
 {
-    char buffer[40];
     if (value == std::trunc(value) && std::fabs(value) < 1e15)
-        std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(value));
+        out += Json(static_cast<long long>(value)).dump();
     else
-        std::snprintf(buffer, sizeof buffer, "%.17g", value);
-    out += buffer;
+        out += Json(value).dump();
 }
 
 void WriteCompact(std::string& out, const JsonValue& v)
 {
     switch (v.type) {
-    case JsonValue::Type::Null: out += "null"; break;
-    case JsonValue::Type::Bool: out += v.boolean ? "true" : "false"; break;
-    case JsonValue::Type::Number: WriteNumber(out, v.number); break;
-    case JsonValue::Type::String: WriteString(out, v.text); break;
+    case JsonValue::Type::Null:
+        out += "null";
+        break;
+    case JsonValue::Type::Bool:
+        out += v.boolean ? "true" : "false";
+        break;
+    case JsonValue::Type::Number:
+        WriteNumber(out, v.number);
+        break;
+    case JsonValue::Type::String:
+        WriteString(out, v.text);
+        break;
     case JsonValue::Type::Array:
         out += '[';
         for (size_t i = 0; i < v.items.size(); ++i) {
@@ -400,7 +369,11 @@ std::string JsonValue::Where() const
 
 JsonValue ParseJson(std::string_view text)
 {
-    return TJsonReader(text).Document();
+    TJsonBuilder builder(text);
+    const TTrackedChar first(text.data(), builder.ReadPointer());
+    const TTrackedChar last(text.data() + text.size(), builder.ReadPointer());
+    Json::sax_parse(first, last, &builder);
+    return builder.Take();
 }
 
 std::string WriteJson(const JsonValue& value)

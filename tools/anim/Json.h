@@ -1,8 +1,9 @@
 #pragma once
-// A small JSON reader and writer for the animation sources. The reader takes
-// UTF-8 text (objects, arrays, strings with escapes, numbers, true, false,
-// null), keeps members in their order, rejects duplicate members, and limits
-// nesting to MaxDepth levels. Errors name the line and column.
+// JSON values for the tools' sources, read and written through nlohmann's
+// library. A value keeps the line and column it starts at, so a tool can say
+// where a field it refuses is; members keep their order; reading rejects
+// duplicate members and nesting deeper than MaxDepth levels. Errors name the
+// line and column.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -24,6 +25,10 @@ struct JsonValue
     enum class Type { Null, Bool, Number, String, Array, Object };
 
     static constexpr int MaxDepth = 64;
+
+    // Defined out of line: `members` holds pairs of this still incomplete
+    // type, which some standard libraries cannot default-construct inline.
+    JsonValue();
 
     Type type = Type::Null;
     bool boolean = false;

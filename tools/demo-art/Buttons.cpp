@@ -18,19 +18,6 @@ bool InsideCapsule(double x, double y, double w, double h, double inset)
     return (x - cx) * (x - cx) + (y - h / 2) * (y - h / 2) <= r * r;
 }
 
-TCanvas Capsule(int width, int height, uint32_t top, uint32_t bottom, uint32_t rim)
-{
-    TCanvas fill(width, height);
-    fill.VerticalGradient(top, bottom);
-    TCanvas c(width, height);
-    c.Fill(rim, 0, 0, width, height,
-           [=](double x, double y) { return InsideCapsule(x, y, width, height, 0); });
-    c.Paint([&](int x, int y) {
-        return InsideCapsule(x + 0.5, y + 0.5, width, height, 2.5) ? fill.At(x, y) : 0u;
-    });
-    return c;
-}
-
 // A soft glow of the capsule's shape, `margin` pixels beyond it.
 TCanvas Halo(int width, int height, int margin)
 {
@@ -47,6 +34,19 @@ TCanvas Halo(int width, int height, int margin)
 }
 
 } // namespace
+
+TCanvas Capsule(int width, int height, uint32_t top, uint32_t bottom, uint32_t rim)
+{
+    TCanvas fill(width, height);
+    fill.VerticalGradient(top, bottom);
+    TCanvas c(width, height);
+    c.Fill(rim, 0, 0, width, height,
+           [=](double x, double y) { return InsideCapsule(x, y, width, height, 0); });
+    c.Paint([&](int x, int y) {
+        return InsideCapsule(x + 0.5, y + 0.5, width, height, 2.5) ? fill.At(x, y) : 0u;
+    });
+    return c;
+}
 
 TCanvas ChoicePlate()
 {

@@ -97,4 +97,20 @@ TCanvas PersonEyes(TPerson person, bool open)
     return c;
 }
 
+// The head of a character on a round plate in the colour of the coat.
+TCanvas PersonFace(TPerson person)
+{
+    const TPalette p = PaletteOf(person);
+    TCanvas c(56, 56);
+    c.Circle(28, 28, 27, WithAlpha(p.coat, 220));
+    c.Circle(28, 27, 18, p.hair);
+    c.Circle(28, 31, 14, Skin);
+    c.Box(14, 13, 42, 21, p.hair);
+    if (person == TPerson::Kaede) c.Circle(40, 13, 5, p.sash);
+    c.Circle(23, 31, 2, Ink);
+    c.Circle(33, 31, 2, Ink);
+    return c;
+}
+
 } // namespace demoart
+

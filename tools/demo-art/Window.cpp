@@ -18,6 +18,8 @@ bool InsideRounded(double x, double y, double w, double h, double r, double d)
     return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
 }
 
+} // namespace
+
 TCanvas Panel(int width, int height, double radius, uint32_t top, uint32_t bottom, uint32_t border)
 {
     TCanvas inside(width, height);
@@ -33,8 +35,6 @@ TCanvas Panel(int width, int height, double radius, uint32_t top, uint32_t botto
     return c;
 }
 
-} // namespace
-
 TCanvas WindowFrame()
 {
     return Panel(1200, 200, 18, 0xC01A2240, 0xD00C1020, 0xE0E8DDB8);
@@ -45,4 +45,33 @@ TCanvas NamePlate()
     return Panel(240, 52, 12, 0xD02C2438, 0xE0181420, 0xE0E8DDB8);
 }
 
+// Screen-sized: the panel stands at (120, 40).
+TCanvas LogFrame()
+{
+    const TCanvas panel = Panel(1040, 640, 20, 0xB0101830, 0xC0080C18, 0xC0E8DDB8);
+    TCanvas c(1280, 720);
+    c.Paint([&](int x, int y) {
+        const bool inside = x >= 120 && x < 1160 && y >= 40 && y < 680;
+        return inside ? panel.At(x - 120, y - 40) : 0u;
+    });
+    return c;
+}
+
+// A loudspeaker with two sound waves.
+TCanvas VoiceIcon()
+{
+    constexpr uint32_t Pale = 0xFFF4E8C0;
+    TCanvas c(24, 24);
+    c.Box(3, 9, 8, 15, Pale);
+    c.Triangle(7, 12, 14, 4, 14, 20, Pale);
+    for (const double r : {5.0, 8.5}) {
+        c.Fill(Pale, 14, 2, 24, 22, [r](double x, double y) {
+            const double d = std::hypot(x - 14, y - 12);
+            return x > 15 && d >= r && d < r + 1.6 && std::abs(y - 12) < (x - 14) * 1.4;
+        });
+    }
+    return c;
+}
+
 } // namespace demoart
+

@@ -1,6 +1,7 @@
 #include "InitGame.h"
 
 #include "../common/ToolMain.h"
+#include "InitAssets.h"
 #include "graphics/PngWriter.h"
 
 #include <cstdint>
@@ -12,22 +13,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int Width = 800;
-constexpr int Height = 600;
-
 // Every key a game needs, with a comment line above each (lines without a
 // key of the engine's are skipped when it reads the file).
 std::string GameDefinition(const std::string& title, uint32_t codeKey)
 {
     return "// The game's title: the window's caption and the name its dialogs show.\n"
-           "GameTitle=" + title + "\n"
+           "GameTitle=" +
+           title +
+           "\n"
            "// The size of the game screen in pixels; the window's inside has this size.\n"
-           "ScreenWidth=" + std::to_string(Width) + "\n"
-           "ScreenHeight=" + std::to_string(Height) + "\n"
+           "ScreenWidth=" +
+           std::to_string(InitScreenWidth) +
+           "\n"
+           "ScreenHeight=" +
+           std::to_string(InitScreenHeight) +
+           "\n"
            "// The window's caption, refreshed once a second (%%%fps: the frame rate).\n"
-           "FormCaption=" + title + "\n"
-           "// A number of this game's own: saves made by a game with another number are not loaded.\n"
-           "CodeKey=" + std::to_string(codeKey) + "\n";
+           "FormCaption=" +
+           title +
+           "\n"
+           "// A number of this game's own: saves made by a game with another number are not "
+           "loaded.\n"
+           "CodeKey=" +
+           std::to_string(codeKey) + "\n";
 }
 
 const char* const StartUp =
@@ -54,12 +62,15 @@ const char* const StartUp =
 
 std::string Readme(const std::string& title)
 {
-    return "# " + title + "\n"
+    return "# " + title +
+           "\n"
            "\n"
            "A game for the Tsukimi engine. `data/` is what goes into the game's pack:\n"
            "`data/StartUp.s` is the script the engine starts, `data/System/etc/Game.dat`\n"
-           "the game's definition, `data/image/` its pictures. Write text files in UTF-8;\n"
-           "the pack tool converts them to Shift-JIS, which the engine reads.\n"
+           "the game's definition, `data/image/` its pictures and `data/sound/` its\n"
+           "sounds. Write text files in UTF-8; the pack tool converts them to\n"
+           "Shift-JIS, which the engine reads. docs/first-game.md of the engine goes\n"
+           "on from here, step by step.\n"
            "\n"
            "From this folder, build the pack and run the game:\n"
            "\n"
@@ -71,24 +82,17 @@ std::string Readme(const std::string& title)
            "`FILE:LINE: MESSAGE` and kept in `ERRORLOG.txt`.\n";
 }
 
-// A night-blue gradient with a pale moon.
-std::vector<uint32_t> Background()
-{
-    std::vector<uint32_t> pixels(static_cast<size_t>(Width) * Height);
-    for (int y = 0; y < Height; ++y) {
-        for (int x = 0; x < Width; ++x) {
-            const int dx = x - 600, dy = y - 150;
-            uint32_t r = 16 + 40 * y / Height, g = 24 + 60 * y / Height, b = 64 + 90 * y / Height;
-            if (dx * dx + dy * dy < 60 * 60) r = g = b = 236;
-            pixels[static_cast<size_t>(y) * Width + x] = 0xFF000000u | (r << 16) | (g << 8) | b;
-        }
-    }
-    return pixels;
-}
-
 void WriteText(const fs::path& path, const std::string& text)
 {
     WriteToolFile(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+void WritePicture(const fs::path& path, const TCanvas& canvas, bool opaque)
+{
+    const auto png =
+        EncodePng(canvas.Pixels().data(), canvas.Width(), canvas.Height(), canvas.Width(), opaque);
+    if (!png) throw ToolError{path.string() + ": cannot be encoded"};
+    WriteToolFile(path, *png);
 }
 
 uint32_t CodeKeyFor(const std::string& name)
@@ -108,6 +112,7 @@ void InitGame(const fs::path& folder)
         if (fs::exists(taken, ec)) throw ToolError{taken.string() + ": already exists; nothing was written"};
     fs::create_directories(data / "System" / "etc", ec);
     fs::create_directories(data / "image", ec);
+    fs::create_directories(data / "sound", ec);
     if (ec) throw ToolError{data.string() + ": cannot be created"};
     fs::path absolute = fs::absolute(folder).lexically_normal();
     if (absolute.filename().empty()) absolute = absolute.parent_path();
@@ -115,10 +120,12 @@ void InitGame(const fs::path& folder)
     if (title.empty()) title = "My Game";
     WriteText(data / "System" / "etc" / "Game.dat", GameDefinition(title, CodeKeyFor(title)));
     WriteText(data / "StartUp.s", StartUp);
-    const std::vector<uint32_t> pixels = Background();
-    const auto png = EncodePng(pixels.data(), Width, Height, Width, true);
-    if (!png) throw ToolError{(data / "image" / "background.png").string() + ": cannot be encoded"};
-    WriteToolFile(data / "image" / "background.png", *png);
+    WritePicture(data / "image" / "background.png", InitBackground(), true);
+    WritePicture(data / "image" / "character.png", InitCharacter(), false);
+    const std::vector<uint8_t> chime = InitChime();
+    if (chime.empty())
+        throw ToolError{(data / "sound" / "chime.ogg").string() + ": cannot be encoded"};
+    WriteToolFile(data / "sound" / "chime.ogg", chime);
     WriteText(folder / "README.md", Readme(title));
 }
 

@@ -2,16 +2,19 @@
 // to and from the block-compressed container.
 //
 //   tsukimi-pack create OUT.pack DIR [--format 1|2|3] [--compress none|auto|all]
-//                                    [--scramble 0|1|2|3] [--hash] [--raw]
+//                                    [--scramble 0|1|2|3] [--hash] [--raw] [--quiet]
 //   tsukimi-pack init DIR
 //   tsukimi-pack list PACK
-//   tsukimi-pack extract PACK DIR
-//   tsukimi-pack compress IN OUT
-//   tsukimi-pack expand IN OUT
+//   tsukimi-pack extract PACK DIR [--quiet]
+//   tsukimi-pack compress IN OUT [--quiet]
+//   tsukimi-pack expand IN OUT [--quiet]
 //
 // Text files in UTF-8 are packed in Shift-JIS (see TextConversion.h) unless
 // --raw is given. Exit status 0 on success; otherwise one line on standard
-// error naming the file and what is wrong.
+// error naming the file and what is wrong. On a terminal, create and extract
+// show their progress on standard error, and those four commands end with
+// a summary line (see ToolProgress.h).
+#include "../common/ToolProgress.h"
 #include "InitGame.h"
 #include "TextConversion.h"
 #include "data/BlockTransforms.h"
@@ -22,9 +25,9 @@
 #include "data/Utf8Text.h"
 #include "platform/system/TextCodec.h"
 
+#include "../common/ToolMain.h"
 #include <algorithm>
 #include <cstdio>
-#include "../common/ToolMain.h"
 
 #include <exception>
 #include <filesystem>
@@ -42,25 +45,28 @@ using namespace tsukimi::tools;
 
 namespace {
 
-
 const char* const Usage =
     "usage: tsukimi-pack create OUT.pack DIR [--format 1|2|3] [--compress none|auto|all]\n"
-    "                           [--scramble 0|1|2|3] [--hash] [--raw]\n"
+    "                           [--scramble 0|1|2|3] [--hash] [--raw] [--quiet]\n"
     "       tsukimi-pack init DIR\n"
     "       tsukimi-pack list PACK\n"
-    "       tsukimi-pack extract PACK DIR\n"
-    "       tsukimi-pack compress IN OUT\n"
-    "       tsukimi-pack expand IN OUT\n"
+    "       tsukimi-pack extract PACK DIR [--quiet]\n"
+    "       tsukimi-pack compress IN OUT [--quiet]\n"
+    "       tsukimi-pack expand IN OUT [--quiet]\n"
     "       tsukimi-pack --help | --version\n"
     "  create   packs every file below DIR; text files (.s .txt .dat .ini .csv) written\n"
     "           in UTF-8 are converted to Shift-JIS with CR LF (--raw: packed as they are)\n"
     "  init     writes the smallest complete game into DIR: data/StartUp.s,\n"
-    "           data/System/etc/Game.dat, a background picture and a README\n"
+    "           data/System/etc/Game.dat (1280 x 720), a background picture, a\n"
+    "           character, a short sound and a README\n"
     "  list     the entry names, one a line\n"
     "  extract  the entries as files below DIR\n"
     "  compress, expand\n"
-    "           one file to and from the block-compressed container\n";
-
+    "           one file to and from the block-compressed container\n"
+    "  On a terminal, create and extract show their progress (files and bytes done\n"
+    "  of the total, rate) on standard error, and create, extract, compress and\n"
+    "  expand end with a summary line (files, bytes in and out, time); --quiet\n"
+    "  leaves both out.\n";
 
 struct CreateArguments
 {
@@ -69,6 +75,22 @@ struct CreateArguments
     TPackWriteOptions options;
     bool raw = false;
 };
+
+// Takes "--quiet" out of `args`; whether it was there.
+bool TakeQuiet(std::vector<std::string>& args)
+{
+    const auto end = std::remove(args.begin(), args.end(), std::string("--quiet"));
+    const bool quiet = end != args.end();
+    args.erase(end, args.end());
+    return quiet;
+}
+
+uint64_t FileSize(const fs::path& path)
+{
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(path, ec);
+    return ec ? 0 : size;
+}
 
 int ParseDigit(const std::string& value, int low, int high, const std::string& option)
 {
@@ -140,23 +162,27 @@ fs::path HashPath(const fs::path& packPath)
 
 // The file's text in Shift-JIS when it is UTF-8 text; nullopt when it
 // stays as it is.
-std::optional<std::vector<uint8_t>> ConvertText(const fs::path& file, const std::vector<uint8_t>& bytes)
+std::optional<std::vector<uint8_t>> ConvertText(const fs::path& file,
+                                                const std::vector<uint8_t>& bytes)
 {
     try {
-        return ConvertUtf8Text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        return ConvertUtf8Text(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     } catch (const ConversionFailure& failure) {
         char code[16];
         std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(failure.codePoint));
-        const std::string what = IsWellFormedUtf8(failure.character)
-                                     ? std::string(code) + " \"" + failure.character + "\" has no Shift-JIS (CP932) form"
-                                     : std::string("not UTF-8");
-        throw ToolError{file.string() + ":" + std::to_string(failure.line) + ":" + std::to_string(failure.column) +
-                        ": " + what + "; nothing was written"};
+        const std::string what =
+            IsWellFormedUtf8(failure.character)
+                ? std::string(code) + " \"" + failure.character + "\" has no Shift-JIS (CP932) form"
+                : std::string("not UTF-8");
+        throw ToolError{file.string() + ":" + std::to_string(failure.line) + ":" +
+                        std::to_string(failure.column) + ": " + what + "; nothing was written"};
     }
 }
 
-int Create(const std::vector<std::string>& args)
+int Create(std::vector<std::string> args)
 {
+    ToolProgress progress = ToolProgress::ForStandardError("tsukimi-pack", TakeQuiet(args));
     const CreateArguments parsed = ParseCreate(args);
     std::error_code ec;
     if (!fs::is_directory(parsed.folder, ec))
@@ -168,28 +194,41 @@ int Create(const std::vector<std::string>& args)
     }
     if (ec) throw ToolError{parsed.folder.string() + ": cannot be listed (" + ec.message() + ")"};
     std::sort(files.begin(), files.end());
+    uint64_t bytesIn = 0;
+    for (const fs::path& file : files)
+        bytesIn += FileSize(file);
+    progress.Begin("reading", files.size(), bytesIn);
     std::vector<TPackSource> entries;
     std::vector<std::string> converted;
+    uint64_t bytesToPack = 0;
     for (const fs::path& file : files) {
         std::vector<uint8_t> bytes = ReadToolFile(file);
+        progress.Step(bytes.size());
         if (!parsed.raw && IsTextFileName(file.filename().string())) {
             if (auto text = ConvertText(file, bytes)) {
                 bytes = std::move(*text);
                 converted.push_back(fs::relative(file, parsed.folder).generic_string());
             }
         }
+        bytesToPack += bytes.size();
         entries.push_back({EntryName(fs::relative(file, parsed.folder)), std::move(bytes)});
     }
+    progress.Begin("packing", entries.size(), bytesToPack);
     TBuiltPack built;
     try {
-        built = BuildPack(entries, parsed.options);
+        built = BuildPack(entries, parsed.options, [&progress](const TPackSource& entry) {
+            progress.Step(entry.data.size());
+        });
     } catch (const PackWriteError& e) {
         throw ToolError{parsed.output.string() + ": " + e.what()};
     }
     if (parsed.output.has_parent_path()) fs::create_directories(parsed.output.parent_path(), ec);
     WriteToolFile(parsed.output, built.pack);
     if (built.index) WriteToolFile(HashPath(parsed.output), *built.index);
-    for (const std::string& name : converted) std::cout << "converted from UTF-8 to Shift-JIS: " << name << '\n';
+    for (const std::string& name : converted)
+        std::cout << "converted from UTF-8 to Shift-JIS: " << name << '\n';
+    progress.Finish(files.size(), bytesIn,
+                    built.pack.size() + (built.index ? built.index->size() : 0));
     return 0;
 }
 
@@ -197,7 +236,8 @@ int Init(const std::vector<std::string>& args)
 {
     if (args.size() != 1) throw UsageError{"init needs DIR"};
     InitGame(args[0]);
-    std::cout << "wrote a game into " << args[0] << "; see " << (fs::path(args[0]) / "README.md").string() << '\n';
+    std::cout << "wrote a game into " << args[0] << "; see "
+              << (fs::path(args[0]) / "README.md").string() << '\n';
     return 0;
 }
 
@@ -210,8 +250,7 @@ TFilePack OpenPack(const fs::path& path)
 
 int List(const std::vector<std::string>& args)
 {
-    if (args.size() != 1)
-        throw UsageError{"list needs PACK"};
+    if (args.size() != 1) throw UsageError{"list needs PACK"};
     TFilePack pack = OpenPack(args[0]);
     for (const TPackEntry& entry : pack.Entries())
         std::cout << platform::SjisToUtf8(entry.name) << '\n';
@@ -230,15 +269,21 @@ fs::path ExtractPath(const fs::path& folder, const std::string& name, const fs::
     return folder / relative;
 }
 
-int Extract(const std::vector<std::string>& args)
+int Extract(std::vector<std::string> args)
 {
-    if (args.size() != 2)
-        throw UsageError{"extract needs PACK and DIR"};
+    ToolProgress progress = ToolProgress::ForStandardError("tsukimi-pack", TakeQuiet(args));
+    if (args.size() != 2) throw UsageError{"extract needs PACK and DIR"};
     const fs::path packPath = args[0];
     const fs::path folder = args[1];
     TFilePack pack = OpenPack(packPath);
     std::string crcFailed;
     pack.SetCrcFailure([&crcFailed](const std::string& name) { crcFailed = name; });
+    // The sizes the index announces make the total; the summary counts what
+    // was written.
+    uint64_t announced = 0, bytesOut = 0;
+    for (const TPackEntry& entry : pack.Entries())
+        announced += entry.expandedSize;
+    progress.Begin("extracting", pack.Count(), announced);
     for (size_t i = 0; i < pack.Count(); ++i) {
         const TPackEntry& entry = pack.Entries()[i];
         const fs::path target = ExtractPath(folder, entry.name, packPath);
@@ -252,30 +297,36 @@ int Extract(const std::vector<std::string>& args)
         fs::create_directories(target.parent_path(), ec);
         if (ec) throw ToolError{target.parent_path().string() + ": cannot be created"};
         WriteToolFile(target, data->Bytes());
+        bytesOut += data->Bytes().size();
+        progress.Step(data->Bytes().size());
     }
+    progress.Finish(pack.Count(), FileSize(packPath), bytesOut);
     return 0;
 }
 
-int Compress(const std::vector<std::string>& args)
+int Compress(std::vector<std::string> args)
 {
-    if (args.size() != 2)
-        throw UsageError{"compress needs IN and OUT"};
+    ToolProgress progress = ToolProgress::ForStandardError("tsukimi-pack", TakeQuiet(args));
+    if (args.size() != 2) throw UsageError{"compress needs IN and OUT"};
     const std::vector<uint8_t> input = ReadToolFile(args[0]);
     if (input.size() >= PackExpandMaxSize)
         throw ToolError{args[0] + ": too large for a compressed container"};
-    WriteToolFile(args[1], PackCompress(input));
+    const std::vector<uint8_t> output = PackCompress(input);
+    WriteToolFile(args[1], output);
+    progress.Finish(1, input.size(), output.size());
     return 0;
 }
 
-int Expand(const std::vector<std::string>& args)
+int Expand(std::vector<std::string> args)
 {
-    if (args.size() != 2)
-        throw UsageError{"expand needs IN and OUT"};
+    ToolProgress progress = ToolProgress::ForStandardError("tsukimi-pack", TakeQuiet(args));
+    if (args.size() != 2) throw UsageError{"expand needs IN and OUT"};
     const std::vector<uint8_t> input = ReadToolFile(args[0]);
     auto expanded = PackExpand(input, true);
     if (!expanded)
         throw ToolError{args[0] + ": not a compressed container (magic missing, or damaged)"};
     WriteToolFile(args[1], *expanded);
+    progress.Finish(1, input.size(), expanded->size());
     return 0;
 }
 
@@ -283,11 +334,12 @@ int Expand(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
-    return RunTool("tsukimi-pack", Usage, argc, argv,
-                   {{"create", Create, {"--format", "--compress", "--scramble", "--hash", "--raw"}},
-                    {"init", Init},
-                    {"list", List},
-                    {"extract", Extract},
-                    {"compress", Compress},
-                    {"expand", Expand}});
+    return RunTool(
+        "tsukimi-pack", Usage, argc, argv,
+        {{"create", Create, {"--format", "--compress", "--scramble", "--hash", "--raw", "--quiet"}},
+         {"init", Init},
+         {"list", List},
+         {"extract", Extract, {"--quiet"}},
+         {"compress", Compress, {"--quiet"}},
+         {"expand", Expand, {"--quiet"}}});
 }

@@ -31,7 +31,9 @@
 \t,ツキ
 \scp,Story
 \cc
+\ac,"ツキ"
 \t,月見の夜は長い。さて、何をしようか。
+\lg
 \msg
 \sub,@@Menu
 \btn
@@ -50,6 +52,7 @@
 \ans,2
 \t,まだ眠るには早い。
 \end
+\lg
 \msg
 \clk
 \scp,Story,Name,ChoiceBack,AutoButton,HideButton

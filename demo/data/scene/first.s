@@ -112,22 +112,30 @@
 \t,ツキ
 \scp,Story
 \cc
+\ac,"ツキ"
 \t,月が昇る。夜の庭に、虫の声が満ちてゆく。
+\lg
 \ans,1
 \t,カエデ
 \scp,Story
 \cc
+\ac,"カエデ"
 \t,縁側に団子が並ぶ。一つ、二つ、三つ……数えるうちに夜が深まる。
+\lg
 \ans,2
 \t,ツキ
 \scp,Story
 \cc
+\ac,"ツキ"
 \t,すすきが風に揺れる。銀の穂が、月の光を受けて波のように光る。
+\lg
 \ans,3
 \t,カエデ
 \scp,Story
 \cc
+\ac,"カエデ"
 \t,今宵は十五夜。
+\lg
 \end
 \ret
 
@@ -139,8 +147,10 @@
 \t,ツキ
 \scp,Story
 \cc
+\ac,"ツキ"
 // Ruby over the base text, a colour change and a size change.
 \t,今宵は[rb,十五夜,じゅうごや]。空には[c,$ffffd070]まんまるの月[c]、[s,40,40]大きい[s]ね。
+\lg
 \msg
 \clk
 // A message longer than the window: the page fills, waits for a click, and
@@ -150,7 +160,9 @@
 \t,カエデ
 \scp,Story
 \cc
+\ac,"カエデ"
 \t,縁側に並んだ団子を数えながら、わたしたちは長いあいだ黙って月を見上げていた。風がすすきを揺らすたび、銀の穂が波のように光り、遠くの田んぼからは蛙の声が聞こえてくる。こんな夜が、いつまでも続けばいいのに。月の光は、遠い昔から少しも変わらずに、そこにあるようだった。
+\lg
 \?mc
 \cal,MesStates[0]=ResultInt[0]
 \msg

@@ -144,6 +144,12 @@
 \end
 \scp,Story
 \cc
+\case,Step
+\ans,0,2,4,6,8
+\ac,"ツキ"
+\ans,1,3,5,7,9
+\ac,"カエデ"
+\end
 \if,ReadHere[Step]
 \oc,$FF8C8C9A
 \end
@@ -177,6 +183,7 @@
 \if,ReadHere[Step]
 \t,[c]
 \end
+\lg
 \msg
 \ret
 

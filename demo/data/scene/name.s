@@ -45,7 +45,9 @@
 \t,ツキ
 \scp,Story
 \cc
+\ac,"ツキ"
 \exop,"\t,"+Greeting
+\lg
 \msg
 \wait,1500
 \scp,Story,Name

@@ -34,7 +34,9 @@
 \t,カエデ
 \scp,Story
 \cc
+\ac,"カエデ"
 \t,つまみを動かすと、夜空の明るさが変わるよ。
+\lg
 \stop,@@SkyPoll,5000
 \scp,Story,Name
 \cc

@@ -141,15 +141,27 @@ bool ImGuiCanvas::Button(Rect box, std::string_view caption, bool enabled)
 
 bool ImGuiCanvas::List(Rect box, const std::vector<std::string>& items, int& selected)
 {
+    bool activated = false;
+    return ActivatableList(box, items, selected, activated);
+}
+
+bool ImGuiCanvas::ActivatableList(Rect box, const std::vector<std::string>& items, int& selected,
+                                  bool& activated)
+{
     box = Scaled(box);
     Place(box);
     bool changed = false;
+    activated = false;
     if (ImGui::BeginListBox(Id("", controls_).c_str(), Extent(box))) {
         for (size_t i = 0; i < items.size(); ++i) {
             const bool chosen = static_cast<int>(i) == selected;
-            if (ImGui::Selectable(Id(items[i], static_cast<int>(i)).c_str(), chosen) && !chosen) {
-                selected = static_cast<int>(i);
-                changed = true;
+            if (ImGui::Selectable(Id(items[i], static_cast<int>(i)).c_str(), chosen,
+                                  ImGuiSelectableFlags_AllowDoubleClick)) {
+                if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) activated = true;
+                if (!chosen) {
+                    selected = static_cast<int>(i);
+                    changed = true;
+                }
             }
             if (chosen && ImGui::IsWindowAppearing()) ImGui::SetScrollHereY();
         }

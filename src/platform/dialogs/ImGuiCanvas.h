@@ -33,6 +33,8 @@ public:
     void Memo(Rect box, std::string& text, bool editable) override;
     bool Button(Rect box, std::string_view caption, bool enabled) override;
     bool List(Rect box, const std::vector<std::string>& items, int& selected) override;
+    bool ActivatableList(Rect box, const std::vector<std::string>& items, int& selected,
+                         bool& activated) override;
     bool Combo(Rect box, const std::vector<std::string>& items, int& selected, bool enabled) override;
     bool Check(Rect box, std::string_view caption, bool& value, bool enabled) override;
     bool ColourButton(Rect box, std::string_view caption, uint32_t& rgb, bool enabled) override;

@@ -37,6 +37,15 @@ public:
     virtual bool Button(Rect box, std::string_view caption, bool enabled = true) = 0;
     // A list box and a drop-down list; true when the choice changed.
     virtual bool List(Rect box, const std::vector<std::string>& items, int& selected) = 0;
+    // The same list whose items can be double-clicked: `activated` tells
+    // whether the selected item was this frame. Hosts without double
+    // clicks draw the plain list.
+    virtual bool ActivatableList(Rect box, const std::vector<std::string>& items, int& selected,
+                                 bool& activated)
+    {
+        activated = false;
+        return List(box, items, selected);
+    }
     virtual bool Combo(Rect box, const std::vector<std::string>& items, int& selected,
                        bool enabled) = 0;
     virtual bool Check(Rect box, std::string_view caption, bool& value, bool enabled) = 0;
@@ -72,6 +81,12 @@ public:
     // Text input dialogs: sets the text and presses the accepting button.
     virtual bool TakesText() const { return false; }
     virtual void AnswerText(std::string_view /*text*/) {}
+    // List dialogs: chooses line `line` (0-based) and presses the accepting
+    // button.
+    virtual bool TakesPick() const { return false; }
+    virtual void AnswerPick(int line) { (void)line; }
+    // After Done: the line it accepted (-1: none).
+    virtual int AnsweredPick() const { return -1; }
     // The prompt, for the headless report.
     virtual std::string Prompt() const { return {}; }
     // After Done: the index of the button that closed it (-1: closed
@@ -80,13 +95,15 @@ public:
     virtual std::string AnsweredText() const { return {}; }
 };
 
-// One scripted answer: a text (for the next text input dialog) or a button
-// index (0-based, for the next dialog of any kind).
+// One scripted answer: a text (for the next text input dialog), a line of
+// a list (`isPick`: `button` is the line, 0-based, for the next list
+// dialog) or a button index (0-based, for the next dialog of any kind).
 struct ModalAnswer
 {
     bool isText = false;
     std::string text;
     int button = 0;
+    bool isPick = false;
 };
 
 class ModalUI

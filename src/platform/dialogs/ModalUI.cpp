@@ -39,6 +39,8 @@ std::string AnswerLine(const ModalDialog& dialog)
     else
         line += "(closed)";
     if (dialog.TakesText() && button == 0) line += " \"" + dialog.AnsweredText() + "\"";
+    if (dialog.TakesPick() && button == 0)
+        line += " (line " + std::to_string(dialog.AnsweredPick() + 1) + ")";
     return line;
 }
 
@@ -65,17 +67,23 @@ void ModalUI::Run(ModalDialog& dialog)
         answer.isText = true;
         answer.text = dialog.AnsweredText();
     }
+    if (dialog.TakesPick() && button == 0 && dialog.AnsweredPick() >= 0) {
+        answer.isPick = true;
+        answer.button = dialog.AnsweredPick();
+    }
     observer_(answer);
 }
 
 bool ModalUI::ApplyScripted(ModalDialog& dialog)
 {
     for (auto it = answers_.begin(); it != answers_.end(); ++it) {
-        if (it->isText && !dialog.TakesText()) continue;
+        if ((it->isText && !dialog.TakesText()) || (it->isPick && !dialog.TakesPick())) continue;
         const ModalAnswer answer = *it;
         answers_.erase(it);
         if (answer.isText)
             dialog.AnswerText(answer.text);
+        else if (answer.isPick)
+            dialog.AnswerPick(answer.button);
         else
             dialog.Answer(answer.button);
         EndRefused(dialog);
@@ -87,7 +95,7 @@ bool ModalUI::ApplyScripted(ModalDialog& dialog)
 int ModalUI::TakeButtonAnswer()
 {
     for (auto it = answers_.begin(); it != answers_.end(); ++it) {
-        if (it->isText) continue;
+        if (it->isText || it->isPick) continue;
         const int button = it->button;
         answers_.erase(it);
         return button;

@@ -13,21 +13,17 @@ namespace tsukimi::platform {
 
 SdlDialogs::SdlDialogs(SdlWindow* owner) : owner_(owner)
 {
-    int faceIndex = 0;
-    const std::string file = FindJapaneseFont("IPAGothic", &faceIndex);
-    text_ = std::make_unique<FreeTypeOverlayText>(file, faceIndex);
+    text_ = CreateFreeTypeOverlayText("IPAGothic");
 }
 
 SdlDialogs::~SdlDialogs() = default;
 
 int SdlDialogs::Show(const DialogRequest& request)
 {
-    if (ShutdownRequested())
-        return -1;
+    if (ShutdownRequested()) return -1;
     SDL_Window* owner = owner_ && owner_->IsShowing() ? owner_->Handle() : nullptr;
     const int result = RunDialogWindow(request, owner, *text_);
-    if (result != -2)
-        return result;
+    if (result != -2) return result;
     return Show(request.caption, request.text, request.buttons);
 }
 
@@ -36,8 +32,7 @@ int SdlDialogs::Show(std::string_view caption, std::string_view text,
 {
     // The desktop's message box cannot be closed from here: while the engine
     // is shutting down it is not shown at all.
-    if (ShutdownRequested())
-        return -1;
+    if (ShutdownRequested()) return -1;
     const std::string title = DialogTextToUtf8(caption);
     const std::string message = DialogTextToUtf8(text);
     std::vector<std::string> labels;

@@ -42,6 +42,20 @@ public:
     // same folder, flushed, then renamed over the target. On any failure the
     // old file stays as it was and false is returned.
     virtual bool Replace(std::string_view name, std::span<const uint8_t> bytes) = 0;
+    // One file of a paired Replace: its new contents, or none to leave no
+    // file of that name.
+    struct ReplaceItem
+    {
+        std::string_view name;
+        std::optional<std::span<const uint8_t>> bytes;
+    };
+    // Two files replaced as one: both new contents go to flushed temporary
+    // files beside their targets before either target changes, and the
+    // first target's old contents are kept aside until the second is in
+    // place. On any failure, the second rename included, both targets are
+    // as they were, no temporary file is left and false is returned. The
+    // two names must be different files.
+    virtual bool Replace(const ReplaceItem& first, const ReplaceItem& second) = 0;
     // Entry names (engine form, no folder) of a folder; empty if none.
     virtual std::vector<std::string> List(std::string_view folder) = 0;
     // Deletes the temporary files that Replace left in `folder` when its
@@ -62,8 +76,20 @@ public:
     }
 };
 
-// Where a safe replace can be made to fail, for tests.
-enum class ReplaceFault : uint8_t { None, Create, Write, Flush, Rename };
+// Where a safe replace can be made to fail, for tests. The first four fail
+// every single Replace and the first file of a paired one; the Second ones
+// fail the second file of a paired Replace only.
+enum class ReplaceFault : uint8_t {
+    None,
+    Create,
+    Write,
+    Flush,
+    Rename,
+    SecondCreate,
+    SecondWrite,
+    SecondFlush,
+    SecondRename
+};
 
 // The real file system below `root` (a native path). `fault` makes every
 // Replace fail at that step.

@@ -1,7 +1,9 @@
 #include "platform/files/NativeFileSystem.h"
 
+#include "platform/files/NameFold.h"
 #include "platform/system/TextCodec.h"
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -208,7 +210,12 @@ std::optional<std::vector<uint8_t>> NativeFileSystem::ReadAll(std::string_view n
 {
     const std::optional<std::string> path = Resolve(name);
     if (!path) return std::nullopt;
-    FileHandle file(open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    return ReadNative(*path);
+}
+
+std::optional<std::vector<uint8_t>> NativeFileSystem::ReadNative(const std::string& path)
+{
+    FileHandle file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat info = {};
     if (file.Get() < 0 || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
         static_cast<uint64_t>(info.st_size) > kMaxReadSize)
@@ -296,38 +303,143 @@ std::string NativeFileSystem::TemporaryName()
            std::to_string(++temporaryCounter_) + std::string(TemporarySuffix);
 }
 
-bool NativeFileSystem::Replace(std::string_view name, std::span<const uint8_t> bytes)
+ReplaceFault NativeFileSystem::FaultOf(int file) const
 {
-    const std::optional<Target> target = ResolveTarget(name);
-    if (!target || fault_ == ReplaceFault::Create) return false;
-    const std::string path = target->Path();
+    const auto step = static_cast<uint8_t>(fault_);
+    constexpr auto second = static_cast<uint8_t>(ReplaceFault::SecondCreate);
+    constexpr auto first = static_cast<uint8_t>(ReplaceFault::Create);
+    if (file == 0) return step < second ? fault_ : ReplaceFault::None;
+    return step >= second ? static_cast<ReplaceFault>(step - second + first) : ReplaceFault::None;
+}
+
+std::optional<std::string> NativeFileSystem::WriteTemporary(const Target& target,
+                                                            std::span<const uint8_t> bytes,
+                                                            ReplaceFault fault)
+{
+    if (fault == ReplaceFault::Create) return std::nullopt;
     // A new file gets the usual permissions under the umask; a replaced one
     // keeps its own.
     struct stat info = {};
-    if (target->exists && (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))) return false;
+    if (target.exists && (stat(target.Path().c_str(), &info) != 0 || S_ISDIR(info.st_mode)))
+        return std::nullopt;
 
     std::string temporary;
     FileHandle file;
     for (int attempt = 0; attempt < 16 && file.Get() < 0; ++attempt) {
-        temporary = target->folder + "/" + TemporaryName();
+        temporary = target.folder + "/" + TemporaryName();
         file.Reset(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                        target->exists ? 0600 : 0644));
+                        target.exists ? 0600 : 0644));
         if (file.Get() < 0 && errno != EEXIST) break;
     }
-    if (file.Get() < 0) return false;
+    if (file.Get() < 0) return std::nullopt;
 
-    bool ok = fault_ != ReplaceFault::Write && WriteAll(file.Get(), bytes);
-    ok = ok && (!target->exists || fchmod(file.Get(), info.st_mode & 07777) == 0);
-    ok = ok && fault_ != ReplaceFault::Flush && fsync(file.Get()) == 0;
+    bool ok = fault != ReplaceFault::Write && WriteAll(file.Get(), bytes);
+    ok = ok && (!target.exists || fchmod(file.Get(), info.st_mode & 07777) == 0);
+    ok = ok && fault != ReplaceFault::Flush && fsync(file.Get()) == 0;
     ok = file.Close() && ok;
-    ok = ok && fault_ != ReplaceFault::Rename && rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) {
         unlink(temporary.c_str());
+        return std::nullopt;
+    }
+    return temporary;
+}
+
+bool NativeFileSystem::Replace(std::string_view name, std::span<const uint8_t> bytes)
+{
+    const std::optional<Target> target = ResolveTarget(name);
+    if (!target) return false;
+    const std::optional<std::string> temporary = WriteTemporary(*target, bytes, FaultOf(0));
+    if (!temporary) return false;
+    if (fault_ == ReplaceFault::Rename || rename(temporary->c_str(), target->Path().c_str()) != 0) {
+        unlink(temporary->c_str());
         return false;
     }
     cache_.Invalidate(target->folder);
     SyncFolder(target->folder);
     return true;
+}
+
+// A second name for an existing target, so its contents survive the
+// target being replaced or removed; a copy where links are not allowed.
+std::optional<std::string> NativeFileSystem::KeepAside(const Target& target)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string aside = target.folder + "/" + TemporaryName();
+        if (link(target.Path().c_str(), aside.c_str()) == 0) return aside;
+        if (errno != EEXIST) break;
+    }
+    const std::optional<std::vector<uint8_t>> bytes = ReadNative(target.Path());
+    if (!bytes) return std::nullopt;
+    return WriteTemporary(target, *bytes, ReplaceFault::None);
+}
+
+// One target of a paired replace on its way to its new contents.
+struct NativeFileSystem::PairStep
+{
+    Target target;
+    std::optional<std::string> temporary; // the new contents
+    std::optional<std::string> aside;     // the old contents
+    bool applied = false;
+};
+
+bool NativeFileSystem::Apply(PairStep& step, int file)
+{
+    const std::string path = step.target.Path();
+    if (FaultOf(file) == ReplaceFault::Rename) return false;
+    if (step.temporary) {
+        if (rename(step.temporary->c_str(), path.c_str()) != 0) return false;
+        step.temporary.reset();
+    } else if (step.target.exists && unlink(path.c_str()) != 0) {
+        return false;
+    }
+    step.applied = true;
+    return true;
+}
+
+// Puts an applied target back as it was: its old contents, or no file.
+bool NativeFileSystem::Undo(PairStep& step)
+{
+    const std::string path = step.target.Path();
+    if (step.aside) {
+        if (rename(step.aside->c_str(), path.c_str()) != 0) return false;
+        step.aside.reset();
+        return true;
+    }
+    return unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+bool NativeFileSystem::Replace(const ReplaceItem& first, const ReplaceItem& second)
+{
+    std::optional<Target> a = ResolveTarget(first.name);
+    std::optional<Target> b = ResolveTarget(second.name);
+    if (!a || !b || (a->folder == b->folder && FoldName(a->leaf) == FoldName(b->leaf)))
+        return false;
+    std::array<PairStep, 2> steps{PairStep{std::move(*a)}, PairStep{std::move(*b)}};
+    const std::array<const ReplaceItem*, 2> items{&first, &second};
+
+    bool ok = true;
+    for (int i = 0; i < 2 && ok; ++i) {
+        if (!items[i]->bytes) continue;
+        steps[i].temporary = WriteTemporary(steps[i].target, *items[i]->bytes, FaultOf(i));
+        ok = steps[i].temporary.has_value();
+    }
+    // The second target is never undone: when it cannot change, it has not.
+    if (ok && steps[0].target.exists) {
+        steps[0].aside = KeepAside(steps[0].target);
+        ok = steps[0].aside.has_value();
+    }
+    ok = ok && Apply(steps[0], 0) && Apply(steps[1], 1);
+    // Only the first can be applied when the second fails. When even the
+    // undo fails, its old contents stay aside rather than being lost.
+    if (!ok && steps[0].applied && !Undo(steps[0])) steps[0].aside.reset();
+    for (PairStep& step : steps) {
+        for (const std::optional<std::string>& leftover : {step.temporary, step.aside}) {
+            if (leftover) unlink(leftover->c_str());
+        }
+        cache_.Invalidate(step.target.folder);
+        SyncFolder(step.target.folder);
+    }
+    return ok;
 }
 
 std::vector<std::string> NativeFileSystem::List(std::string_view folder)

@@ -22,6 +22,7 @@ public:
     bool Delete(std::string_view name) override;
     bool Append(std::string_view name, std::span<const uint8_t> bytes) override;
     bool Replace(std::string_view name, std::span<const uint8_t> bytes) override;
+    bool Replace(const ReplaceItem& first, const ReplaceItem& second) override;
     std::vector<std::string> List(std::string_view folder) override;
     int RemoveStaleTemporaries(std::string_view folder) override;
     std::string RootPath() const override { return root_; }
@@ -44,6 +45,18 @@ private:
     std::optional<std::string> ResolveParts(const std::vector<std::string>& parts, size_t count);
     std::optional<Target> ResolveTarget(std::string_view name);
     std::string TemporaryName();
+    struct PairStep;
+    // The step that fails for file 0 (a single Replace, or the first of a
+    // pair) or file 1 (the second of a pair).
+    ReplaceFault FaultOf(int file) const;
+    // The bytes in a new, flushed temporary file in the target's folder;
+    // nothing (and no file left) on failure.
+    std::optional<std::string> WriteTemporary(const Target& target, std::span<const uint8_t> bytes,
+                                              ReplaceFault fault);
+    std::optional<std::string> KeepAside(const Target& target);
+    bool Apply(PairStep& step, int file);
+    static bool Undo(PairStep& step);
+    static std::optional<std::vector<uint8_t>> ReadNative(const std::string& path);
 
     std::string root_;
     ReplaceFault fault_;

@@ -14,8 +14,7 @@ bool PlayerFileSystem::RedirectWrites(const std::string& folder)
 {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error || !std::filesystem::is_directory(folder, error))
-        return false;
+    if (error || !std::filesystem::is_directory(folder, error)) return false;
     player_ = CreateNativeFileSystem(folder);
     return true;
 }
@@ -52,8 +51,7 @@ std::unique_ptr<RandomAccessFile> PlayerFileSystem::OpenRead(std::string_view na
 
 void PlayerFileSystem::PrepareFolder(std::string_view name)
 {
-    if (!player_)
-        return;
+    if (!player_) return;
     const std::vector<std::string> parts = SplitEngineName(name);
     std::string folder;
     for (size_t i = 0; i + 1 < parts.size(); ++i)
@@ -74,14 +72,21 @@ bool PlayerFileSystem::Replace(std::string_view name, std::span<const uint8_t> b
     return Writes().Replace(name, bytes);
 }
 
+bool PlayerFileSystem::Replace(const ReplaceItem& first, const ReplaceItem& second)
+{
+    PrepareFolder(first.name);
+    PrepareFolder(second.name);
+    return Writes().Replace(first, second);
+}
+
 std::vector<std::string> PlayerFileSystem::List(std::string_view folder)
 {
     std::vector<std::string> names = player_ ? player_->List(folder) : std::vector<std::string>{};
     for (std::string& name : game_->List(folder)) {
-        const bool seen = std::any_of(names.begin(), names.end(),
-                                      [&](const std::string& n) { return FoldName(n) == FoldName(name); });
-        if (!seen)
-            names.push_back(std::move(name));
+        const bool seen = std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+            return FoldName(n) == FoldName(name);
+        });
+        if (!seen) names.push_back(std::move(name));
     }
     return names;
 }

@@ -22,6 +22,7 @@ public:
     bool Delete(std::string_view name) override { return Writes().Delete(name); }
     bool Append(std::string_view name, std::span<const uint8_t> bytes) override;
     bool Replace(std::string_view name, std::span<const uint8_t> bytes) override;
+    bool Replace(const ReplaceItem& first, const ReplaceItem& second) override;
     // Both folders' entries, the player's first, each name once.
     std::vector<std::string> List(std::string_view folder) override;
     std::string RootPath() const override { return game_->RootPath(); }

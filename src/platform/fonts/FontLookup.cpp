@@ -7,27 +7,41 @@
 
 namespace tsukimi::platform {
 
-FaceMatch MatchJapaneseFace(FcConfig* config, const std::string& family)
+namespace {
+
+// fontconfig's best match for `family` (empty: any) among faces for
+// `language`; null when there is none. The caller destroys it.
+FcPattern* MatchFace(FcConfig* config, const std::string& family, const char* language)
 {
-    FaceMatch found;
     FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr) return found;
+    if (pattern == nullptr) return nullptr;
     if (!family.empty())
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
     FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
-    if (match == nullptr) return found;
+    return match;
+}
 
-    FcChar8* value = nullptr;
+bool CoversJapanese(FcPattern* match)
+{
     FcLangSet* languages = nullptr;
-    const bool japanese =
-        FcPatternGetLangSet(match, FC_LANG, 0, &languages) == FcResultMatch &&
-        FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual;
-    if (japanese && FcPatternGetString(match, FC_FILE, 0, &value) == FcResultMatch) {
+    return FcPatternGetLangSet(match, FC_LANG, 0, &languages) == FcResultMatch &&
+           FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual;
+}
+
+} // namespace
+
+FaceMatch MatchJapaneseFace(FcConfig* config, const std::string& family)
+{
+    FaceMatch found;
+    FcPattern* match = MatchFace(config, family, "ja");
+    if (match == nullptr) return found;
+    FcChar8* value = nullptr;
+    if (CoversJapanese(match) && FcPatternGetString(match, FC_FILE, 0, &value) == FcResultMatch) {
         found.path = reinterpret_cast<const char*>(value);
         if (FcPatternGetString(match, FC_FAMILY, 0, &value) == FcResultMatch && value)
             found.family = reinterpret_cast<const char*>(value);
@@ -37,6 +51,39 @@ FaceMatch MatchJapaneseFace(FcConfig* config, const std::string& family)
     return found;
 }
 
+namespace {
+
+FaceMatch FindJapaneseFace(FcConfig* config, const std::string& familyUtf8)
+{
+    FaceMatch match = MatchJapaneseFace(config, familyUtf8);
+    if (match.path.empty() && !familyUtf8.empty()) match = MatchJapaneseFace(config, {});
+    return match;
+}
+
+// A monospaced face for ASCII. One that covers Japanese is skipped: it may
+// draw the backslash as a yen sign, which is what this face is for.
+FaceMatch FindAsciiFace(FcConfig* config)
+{
+    FaceMatch found;
+    for (const char* family : {"DejaVu Sans Mono", "monospace", "sans-serif"}) {
+        FcPattern* match = MatchFace(config, family, "en");
+        if (match == nullptr) continue;
+        FcChar8* file = nullptr;
+        if (!CoversJapanese(match) &&
+            FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+            found.path = reinterpret_cast<const char*>(file);
+            found.family = family;
+            if (FcPatternGetInteger(match, FC_INDEX, 0, &found.index) != FcResultMatch)
+                found.index = 0;
+        }
+        FcPatternDestroy(match);
+        if (!found.path.empty()) break;
+    }
+    return found;
+}
+
+} // namespace
+
 std::string FindJapaneseFont(const std::string& familyUtf8, int* faceIndex)
 {
     *faceIndex = 0;
@@ -44,18 +91,26 @@ std::string FindJapaneseFont(const std::string& familyUtf8, int* faceIndex)
     // the library's process-wide one.
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (config == nullptr) return {};
-    FaceMatch match = MatchJapaneseFace(config, familyUtf8);
-    if (match.path.empty() && !familyUtf8.empty()) match = MatchJapaneseFace(config, {});
+    const FaceMatch match = FindJapaneseFace(config, familyUtf8);
     FcConfigDestroy(config);
     *faceIndex = match.index;
     return match.path;
 }
 
+std::unique_ptr<FreeTypeOverlayText> CreateFreeTypeOverlayText(const std::string& familyUtf8)
+{
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr) return std::make_unique<FreeTypeOverlayText>(std::string{}, 0);
+    const FaceMatch japanese = FindJapaneseFace(config, familyUtf8);
+    const FaceMatch ascii = FindAsciiFace(config);
+    FcConfigDestroy(config);
+    return std::make_unique<FreeTypeOverlayText>(japanese.path, japanese.index, ascii.path,
+                                                 ascii.index);
+}
+
 std::unique_ptr<OverlayText> CreateOverlayText(std::string_view family)
 {
-    int faceIndex = 0;
-    const std::string file = FindJapaneseFont(SjisToUtf8(family), &faceIndex);
-    return std::make_unique<FreeTypeOverlayText>(file, faceIndex);
+    return CreateFreeTypeOverlayText(SjisToUtf8(family));
 }
 
 } // namespace tsukimi::platform

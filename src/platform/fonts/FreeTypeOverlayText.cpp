@@ -39,25 +39,36 @@ void FillBox(MutableFrame frame, int left, int top, int right, int bottom, uint3
 
 } // namespace
 
-FreeTypeOverlayText::FreeTypeOverlayText(const std::string& fontFile, int faceIndex)
+FreeTypeOverlayText::FreeTypeOverlayText(const std::string& fontFile, int faceIndex,
+                                         const std::string& asciiFile, int asciiIndex)
 {
     if (fontFile.empty() || FT_Init_FreeType(&library_) != 0) {
         library_ = nullptr;
         return;
     }
-    if (FT_New_Face(library_, fontFile.c_str(), faceIndex, &face_) != 0) face_ = nullptr;
+    if (FT_New_Face(library_, fontFile.c_str(), faceIndex, &face_.face) != 0) face_.face = nullptr;
+    if (face_.face && !asciiFile.empty() &&
+        FT_New_Face(library_, asciiFile.c_str(), asciiIndex, &ascii_.face) != 0)
+        ascii_.face = nullptr;
 }
 
 FreeTypeOverlayText::~FreeTypeOverlayText()
 {
-    if (face_) FT_Done_Face(face_);
+    if (ascii_.face) FT_Done_Face(ascii_.face);
+    if (face_.face) FT_Done_Face(face_.face);
     if (library_) FT_Done_FreeType(library_);
 }
 
-bool FreeTypeOverlayText::SetSize(int pixelSize)
+bool FreeTypeOverlayText::SetSize(Face& face, int pixelSize)
 {
-    if (sizeSet_ != pixelSize && FT_Set_Pixel_Sizes(face_, 0, pixelSize) == 0) sizeSet_ = pixelSize;
-    return sizeSet_ == pixelSize;
+    if (face.sizeSet != pixelSize && FT_Set_Pixel_Sizes(face.face, 0, pixelSize) == 0)
+        face.sizeSet = pixelSize;
+    return face.sizeSet == pixelSize;
+}
+
+FreeTypeOverlayText::Face& FreeTypeOverlayText::FaceFor(uint32_t codePoint)
+{
+    return codePoint < 0x80 && ascii_.face ? ascii_ : face_;
 }
 
 const FreeTypeOverlayText::Glyph& FreeTypeOverlayText::GlyphFor(uint32_t codePoint, int pixelSize)
@@ -69,11 +80,12 @@ const FreeTypeOverlayText::Glyph& FreeTypeOverlayText::GlyphFor(uint32_t codePoi
         cachedBytes_ = 0;
     }
     Glyph& glyph = glyphs_[key];
-    if (!SetSize(pixelSize) || FT_Load_Char(face_, codePoint, FT_LOAD_RENDER) != 0) {
+    Face& face = FaceFor(codePoint);
+    if (!SetSize(face, pixelSize) || FT_Load_Char(face.face, codePoint, FT_LOAD_RENDER) != 0) {
         glyph.advance = pixelSize / 2;
         return glyph;
     }
-    const FT_GlyphSlot slot = face_->glyph;
+    const FT_GlyphSlot slot = face.face->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
     glyph.advance = static_cast<int>(slot->advance.x >> 6);
     glyph.left = slot->bitmap_left;
@@ -99,7 +111,7 @@ int FreeTypeOverlayText::Draw(MutableFrame frame, int x, int y, std::string_view
     const bool canDraw = frame.pixels != nullptr && frame.width > 0 && frame.height > 0 &&
                          frame.stride >= frame.width && x > -kFar && x < kFar && y > -kFar &&
                          y < kFar;
-    if (face_ == nullptr) {
+    if (face_.face == nullptr) {
         const int width =
             static_cast<int>(std::min<size_t>(sjis.size(), 1 << 16)) * (pixelSize / 2);
         if (canDraw) FillBox(frame, x, y, x + width, y + pixelSize, background);
@@ -113,10 +125,10 @@ int FreeTypeOverlayText::Draw(MutableFrame frame, int x, int y, std::string_view
         width += GlyphFor(c, pixelSize).advance;
     if (!canDraw) return width;
     FillBox(frame, x, y, x + width, y + pixelSize, background);
-    if (!SetSize(pixelSize)) return width;
+    if (!SetSize(face_, pixelSize)) return width;
 
     // Baseline so that the ascender and descender share the box.
-    const FT_Size_Metrics& metrics = face_->size->metrics;
+    const FT_Size_Metrics& metrics = face_.face->size->metrics;
     const int ascender = static_cast<int>(metrics.ascender >> 6);
     const int descender = static_cast<int>(-metrics.descender >> 6);
     const int extra = pixelSize - (ascender + descender);

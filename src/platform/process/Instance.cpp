@@ -100,4 +100,12 @@ std::string ProgramFileName(const char* argv0)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string ProgramPath()
+{
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return {};
+    return std::string(buffer, static_cast<size_t>(length));
+}
+
 } // namespace tsukimi::platform

@@ -23,4 +23,7 @@ std::string CanonicalPath(const std::string& path);
 // File name (no folder) of the running program, e.g. "tsukimi".
 std::string ProgramFileName(const char* argv0);
 
+// Absolute native path of the running program's file; empty when unknown.
+std::string ProgramPath();
+
 } // namespace tsukimi::platform

@@ -1,5 +1,9 @@
 #pragma once
 // The wall clock in local time (save headers carry the local time of saving).
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
 namespace tsukimi::platform {
 
 struct LocalDateTime
@@ -9,5 +13,12 @@ struct LocalDateTime
 };
 
 LocalDateTime LocalTimeNow();
+
+// "YYYY-MM-DDTHH:MM:SS" (years 1601..9999); nullopt when malformed or not
+// a date of the calendar.
+std::optional<LocalDateTime> ParseLocalDateTime(std::string_view text);
+
+// The calendar time `ms` milliseconds after `start`.
+LocalDateTime AddMilliseconds(const LocalDateTime& start, uint64_t ms);
 
 } // namespace tsukimi::platform

@@ -11,12 +11,6 @@ namespace {
 class SdlClipboard final : public Clipboard
 {
 public:
-    void SetText(std::string_view sjis) override
-    {
-        const std::string utf8 = SjisToUtf8(sjis);
-        SDL_SetClipboardText(utf8.c_str());
-    }
-
     std::string Text() const override
     {
         char* utf8 = SDL_GetClipboardText();
@@ -24,6 +18,15 @@ public:
         std::string sjis = Utf8ToSjis(utf8);
         SDL_free(utf8);
         return sjis;
+    }
+
+    bool HasText() const override { return SDL_HasClipboardText() == SDL_TRUE; }
+
+protected:
+    void PutText(std::string_view sjis) override
+    {
+        const std::string utf8 = SjisToUtf8(sjis);
+        SDL_SetClipboardText(utf8.c_str());
     }
 };
 

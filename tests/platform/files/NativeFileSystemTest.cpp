@@ -124,27 +124,26 @@ TEST_F(NativeFileSystemTest, RemovesOnlyTheTemporariesOfEndedProcesses)
         std::string name;
         bool removed;
     } files_[] = {
-        {".tsukimi-" + ended + "-1.tmp", true},
-        {".tsukimi-" + ended + "-27.tmp", true},
-        {".tsukimi-" + live + "-1.tmp", false},
-        {".tsukimi-" + own + "-1.tmp", false},
-        {".tsukimi-" + ended + "-x.tmp", false},
-        {".tsukimi-" + ended + ".tmp", false},
-        {".Tsukimi-" + ended + "-1.tmp", false},
-        {".tsukimi-" + ended + "-1.tmp.bak", false},
-        {"tsukimi-" + ended + "-1.tmp", false},
-        {"SaveData1.svd", false},
+        {".tsukimi-" + ended + "-1.tmp", true},  {".tsukimi-" + ended + "-27.tmp", true},
+        {".tsukimi-" + live + "-1.tmp", false},  {".tsukimi-" + own + "-1.tmp", false},
+        {".tsukimi-" + ended + "-x.tmp", false}, {".tsukimi-" + ended + ".tmp", false},
+        {".Tsukimi-" + ended + "-1.tmp", false}, {".tsukimi-" + ended + "-1.tmp.bak", false},
+        {"tsukimi-" + ended + "-1.tmp", false},  {"SaveData1.svd", false},
     };
-    for (const auto& file : files_) temp.Write("SaveData/" + file.name, "x");
+    for (const auto& file : files_)
+        temp.Write("SaveData/" + file.name, "x");
     temp.Write("SaveData/.tsukimi-" + ended + "-2.tmp/inside", "a folder of that name stays");
     std::filesystem::create_symlink(temp.Path() / "SaveData/SaveData1.svd",
                                     temp.Path() / ("SaveData/.tsukimi-" + ended + "-3.tmp"));
 
     EXPECT_EQ(files->RemoveStaleTemporaries("savedata"), 2);
     for (const auto& file : files_)
-        EXPECT_EQ(std::filesystem::exists(temp.Path() / "SaveData" / file.name), !file.removed) << file.name;
-    EXPECT_TRUE(std::filesystem::exists(temp.Path() / ("SaveData/.tsukimi-" + ended + "-2.tmp/inside")));
-    EXPECT_TRUE(std::filesystem::is_symlink(temp.Path() / ("SaveData/.tsukimi-" + ended + "-3.tmp")));
+        EXPECT_EQ(std::filesystem::exists(temp.Path() / "SaveData" / file.name), !file.removed)
+            << file.name;
+    EXPECT_TRUE(
+        std::filesystem::exists(temp.Path() / ("SaveData/.tsukimi-" + ended + "-2.tmp/inside")));
+    EXPECT_TRUE(
+        std::filesystem::is_symlink(temp.Path() / ("SaveData/.tsukimi-" + ended + "-3.tmp")));
     EXPECT_EQ(files->RemoveStaleTemporaries("SaveData"), 0);
     EXPECT_EQ(files->RemoveStaleTemporaries("NoSuchFolder"), 0);
 }
@@ -163,6 +162,34 @@ TEST(NativeFileSystemFaultTest, FailedReplaceKeepsTheOldFile)
         EXPECT_FALSE(files->Replace("savedata\\fresh.dat", Bytes("new")));
         EXPECT_FALSE(files->Exists("savedata\\fresh.dat"));
         EXPECT_EQ(EntryCount(temp.Path() / "SaveData"), 1u);
+    }
+}
+
+// A paired replace creates, replaces and removes as one: when the second
+// file cannot change, a first one it created is gone again; one name twice
+// is refused.
+TEST(NativeFileSystemFaultTest, APairedReplaceChangesBothFilesOrNeither)
+{
+    TempDir temp;
+    temp.Write("SaveData/b.svd", "bee");
+    auto files = CreateNativeFileSystem(temp.Path().string());
+    EXPECT_FALSE(
+        files->Replace({"savedata\\b.svd", Bytes("x")}, {"SaveData\\B.SVD", std::nullopt}));
+    EXPECT_TRUE(
+        files->Replace({"savedata\\a.svd", Bytes("ay")}, {"SaveData\\B.SVD", std::nullopt}));
+    EXPECT_EQ(Text(files->ReadAll("SaveData\\a.svd")), "ay");
+    EXPECT_FALSE(files->Exists("SaveData\\b.svd"));
+
+    for (const ReplaceFault fault : {ReplaceFault::SecondWrite, ReplaceFault::SecondRename}) {
+        auto failing = CreateNativeFileSystem(temp.Path().string(), fault);
+        EXPECT_FALSE(failing->Replace({"SaveData\\new.svd", Bytes("new")},
+                                      {"SaveData\\a.svd", Bytes("changed")}));
+        EXPECT_FALSE(files->Exists("SaveData\\new.svd"));
+        EXPECT_EQ(Text(files->ReadAll("SaveData\\a.svd")), "ay");
+        EXPECT_EQ(EntryCount(temp.Path() / "SaveData"), 1u);
+        EXPECT_TRUE(failing->Replace("SaveData\\single.svd", Bytes("1")))
+            << "a single replace ignores them";
+        EXPECT_TRUE(failing->Delete("SaveData\\single.svd"));
     }
 }
 

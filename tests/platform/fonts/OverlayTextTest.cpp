@@ -43,6 +43,29 @@ TEST(OverlayTextTest, DrawsGlyphsOverTheBackgroundBox)
     EXPECT_GT(glyphPixels, 30u);
 }
 
+// Japanese faces draw U+005C as a yen sign; paths and commands on the
+// overlay need the backslash, whose ink runs from the top left down to the
+// bottom right.
+TEST(OverlayTextTest, ABackslashLeansFromTopLeftToBottomRight)
+{
+    auto overlay = CreateOverlayText("IPAGothic");
+    Canvas canvas;
+    const int size = 30;
+    const int width = overlay->Draw(canvas.Frame(), 0, 0, "\\", size, kFore, kBack);
+    ASSERT_GT(width, 0);
+    const auto meanInkX = [&](int top, int bottom) {
+        double sum = 0, count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < width; ++x)
+                if (canvas.pixels[y * canvas.width + x] != kBack) sum += x, ++count;
+        return count > 0 ? sum / count : -1.0;
+    };
+    const double top = meanInkX(0, size / 3), bottom = meanInkX(2 * size / 3, size);
+    ASSERT_GE(top, 0.0);
+    ASSERT_GE(bottom, 0.0);
+    EXPECT_GT(bottom - top, width / 4.0) << "top " << top << ", bottom " << bottom;
+}
+
 TEST(OverlayTextTest, ClipsToTheFrame)
 {
     auto overlay = CreateOverlayText("IPAGothic");
