@@ -331,8 +331,8 @@ bool TZanReader::GotoChangedLine(int index, int column)
     lineText_ = {};
     form_ = nullptr;
     if (!hasLines_ || index < 0 || index >= static_cast<int>(lines_.size())) return false;
+    if (OnLabelLine) TellLabelLine();
     const TLabelData* label = Label(currentLabel_);
-    if (OnLabelLine && label && label->Raw != 1) OnLabelLine(label->Key, linesSinceLabel_);
     lineIndex_ = index;
     column_ = column;
     next_ = 0;
@@ -342,6 +342,12 @@ bool TZanReader::GotoChangedLine(int index, int column)
     if (lineText_.data() == lines_[static_cast<size_t>(index)].data())
         form_ = &forms_[static_cast<size_t>(index)];
     return true;
+}
+
+void TZanReader::TellLabelLine()
+{
+    const TLabelData* label = Label(currentLabel_);
+    if (label && label->Raw != 1) OnLabelLine(label->Key, linesSinceLabel_);
 }
 
 std::string_view TZanReader::CurrentForm(int index, const TLabelData* label,

@@ -115,11 +115,12 @@ public:
     }
     bool GotoLine(int index, int column)
     {
-        // Without a line callback, transforms and prefixes the line is read
-        // as it was loaded.
-        if (OnLabelLine || transforming_ || !hasLines_ || index < 0 ||
-            index >= static_cast<int>(lines_.size())) [[unlikely]]
+        // Without transforms and prefixes the line is read as it was loaded.
+        if (transforming_ || !hasLines_ || index < 0 || index >= static_cast<int>(lines_.size()))
+            [[unlikely]]
             return GotoChangedLine(index, column);
+        if (OnLabelLine) [[unlikely]]
+            TellLabelLine();
         lineIndex_ = index;
         column_ = column;
         lineText_ = lines_[static_cast<size_t>(index)];
@@ -225,8 +226,10 @@ private:
     std::string StripComments(std::string_view line);
     std::string ApplyReplacements(std::string text) const;
     const TLabelData* Label(int index) const;
-    // GotoLine through the line callback and the transforms, or failing.
+    // GotoLine through the transforms, or failing.
     bool GotoChangedLine(int index, int column);
+    // OnLabelLine for a line about to be read under the current label.
+    void TellLabelLine();
     // Empties the lines: freed at once, or kept until the holds end.
     void DropLines();
     void FreeRetired();
@@ -252,8 +255,7 @@ private:
         int column = column_;
         size_t next = next_;
         if (column >= static_cast<int>(lineText_.size())) {
-            if (OnLabelLine || transforming_ || line + 1 >= static_cast<int>(lines_.size()))
-                return nullptr;
+            if (transforming_ || line + 1 >= static_cast<int>(lines_.size())) return nullptr;
             ++line;
             form = &forms_[static_cast<size_t>(line)];
             column = 0;
@@ -266,6 +268,8 @@ private:
         prevColumn_ = column_;
         if (line != lineIndex_) {
             ++linesSinceLabel_;
+            if (OnLabelLine) [[unlikely]]
+                TellLabelLine();
             lineIndex_ = line;
             lineText_ = lines_[static_cast<size_t>(line)];
             form_ = form;
