@@ -1,12 +1,12 @@
-// The interpreter on a visual novel's own work: a script of 2,167 lines
+// The interpreter on a visual novel's own work: a script of 2,287 lines
 // in 120 scenes, each of text ("\t"), arithmetic ("\cal"), a branch
 // ("\if"/"\else"), a subroutine call ("\sub"/"\ret") and a label jump
-// ("\jmp"), run headless with no objects to draw the text (the "\t"
-// commands go to the targets and are dropped there). Items per second are
-// script lines passed per second: every line of main and of each scene is
-// passed once per run (the branch not taken is read and skipped), and the
-// subroutine's lines once per call. There is no reference: the figure is
-// the interpreter's alone, the same run for run.
+// ("\jmp"), run headless with no objects to draw the text: each scene
+// scopes its "\t" commands to one target, which takes and drops them.
+// Items per second are script lines passed per second: every line of main
+// and of each scene is passed once per run (the branch not taken is read
+// and skipped), and the subroutine's lines once per call. There is no
+// reference: the figure is the interpreter's alone, the same run for run.
 // Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true.
 #include "BenchScript.h"
 #include "script/ScriptObjects.h"
@@ -22,6 +22,18 @@ using bench::OneFile;
 using bench::QuietHost;
 
 constexpr int Scenes = 120;
+
+// One object, "msg", that takes every command and does nothing with it.
+class TDroppingObjects final : public TScriptObjects
+{
+public:
+    TDispatchResult Dispatch(std::string_view target, uint32_t, const std::vector<std::string>&,
+                             std::string& kindName) override
+    {
+        kindName = "mes";
+        return target == "msg" ? TDispatchResult::Handled : TDispatchResult::NotFound;
+    }
+};
 
 struct TNovel
 {
@@ -48,6 +60,7 @@ TNovel MakeNovel()
     for (int k = 0; k < Scenes; ++k) {
         const std::string n = std::to_string(k);
         Line(novel, "@@scene" + n);
+        Line(novel, "\\scp,\"msg\"");
         Line(novel, "\\t,The moon rises; the garden fills with the song of insects, night " + n);
         Line(novel, "\\cal,seen=seen+1,mood=(mood+" + n + ")%7");
         Line(novel, "\\if,mood>3");
@@ -77,7 +90,7 @@ void BM_ScriptNovel(benchmark::State& state)
     const TNovel novel = MakeNovel();
     OneFile source(novel.Text);
     QuietHost host;
-    TNullScriptObjects objects;
+    TDroppingObjects objects;
     TZanScript script("GameThread", &source, &host, &objects);
     script.Initialize(nullptr, {});
     for (auto _ : state) {
