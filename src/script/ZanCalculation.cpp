@@ -210,9 +210,12 @@ void TZanCalculation::Rebind(int context)
 
 [[gnu::noinline]] TZanCalculation::Found TZanCalculation::Lookup(Operand& operand, int context)
 {
-    if (operand.boundEpoch == bindEpoch_ && bindKey_.context == context)
+    const bool bound = bindKey_.context == context;
+    if (operand.boundEpoch == bindEpoch_ && bound)
         return {operand.boundStore, operand.boundIndex, operand.boundLevel};
     const Found found = LookupStores(operand, context);
+    // Only a look-up for the bound context is kept: Bound trusts it.
+    if (!bound) return found;
     operand.boundEpoch = bindEpoch_;
     operand.boundStore = found.store;
     operand.boundIndex = found.index;
@@ -334,7 +337,7 @@ bool TZanCalculation::AssignEntry(Operand& operand, int context, StackEntry& ent
 
 bool TZanCalculation::IncrementOperand(Operand& operand, int delta, int context)
 {
-    if (Bound(operand).readSlot && operand.writeSlot) {
+    if (bindKey_.context == context && Bound(operand).readSlot && operand.writeSlot) {
         *operand.writeSlot = Wrap(Bits(*operand.writeSlot) + static_cast<uint32_t>(delta));
         return true;
     }
