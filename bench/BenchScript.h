@@ -31,4 +31,13 @@ public:
     int errors = 0;
 };
 
+// Puts the script back at "@@main" of the one file, with no limit on the
+// commands a tick runs, so that the next Tick runs it through.
+inline void StartAtMain(TZanScript& script)
+{
+    script.Reset();
+    script.CommandsPerFrame = 0x7FFFFFFF;
+    script.ExecuteLine(R"(\go,@@main,"bench.s")");
+}
+
 } // namespace tsukimi::bench

@@ -1,7 +1,24 @@
 // The interpreter's command loop against Lua 5.4 running the same loop in the
-// same process. Items per second are commands executed per second: each turn
-// of "\for,i=0,i<N,i++ / \cal,x=x+1 / \end" runs two commands (\cal and the
-// \end that steps and tests the loop); Lua's items are loop turns.
+// same process, both counted in loop turns: items per second are turns per
+// second on both sides, so the ratio of the two is like for like.
+//
+// One turn is the same work on both sides: the loop body adds one to a
+// global ("\cal,x=x+1" against "x = x + 1"; with argument 1 also
+// "\cal,y=x*2" against "y = x * 2"), then the counter is stepped and
+// tested. Ours does that in two commands per turn (three with argument 1):
+// the \cal and the \end that evaluates "i++" and "i<N" and jumps back to
+// the \for. The "commands" counter gives our commands per second as a
+// second figure. Our loop counter is a game variable looked up by name
+// like x; Lua's numeric for keeps its counter in a register, so
+// BM_LuaForLoopGlobals does less work per turn than we do (two global
+// accesses to our five variable accesses). BM_LuaWhileLoopGlobals steps and
+// tests a global counter by name as we do: the same work turn for turn.
+// BM_LuaForLoopLocals keeps x in a register too: a bound below any
+// interpreter that names its variables.
+// Goal: BM_ScriptForLoop/0 >= 0.5x BM_LuaForLoopGlobals/0 in turns per
+// second. A visual novel's own mix of commands is timed in ScriptNovel.cpp.
+// Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// --benchmark_enable_random_interleaving=true.
 #include "BenchScript.h"
 #include "script/ScriptObjects.h"
 
@@ -19,6 +36,8 @@ extern "C" {
 namespace {
 
 using namespace tsukimi;
+using bench::OneFile;
+using bench::QuietHost;
 
 // TSUKIMI_BENCH_TURNS shortens the loop (for instruction counts under
 // callgrind).
@@ -29,9 +48,6 @@ int LoopTurns()
     return turns > 0 ? turns : 1'000'000;
 }
 const int Turns = LoopTurns();
-
-using bench::OneFile;
-using bench::QuietHost;
 
 void BM_ScriptForLoop(benchmark::State& state)
 {
@@ -44,21 +60,21 @@ void BM_ScriptForLoop(benchmark::State& state)
     TZanScript script("GameThread", &source, &host, &objects);
     script.Initialize(nullptr, {});
     script.CommandsPerFrame = 0x7FFFFFFF;
-    int64_t commands = 0;
+    int64_t turns = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        script.Reset();
-        script.CommandsPerFrame = 0x7FFFFFFF;
-        script.ExecuteLine(R"(\go,@@main,"bench.s")");
+        bench::StartAtMain(script);
         state.ResumeTiming();
         script.Tick(16, true, true);
-        commands += int64_t{Turns} * perTurn;
+        turns += Turns;
         if (host.errors != 0 || script.Evaluate("x").Number != Turns) {
             state.SkipWithError("the loop did not run");
             break;
         }
     }
-    state.SetItemsProcessed(commands);
+    state.SetItemsProcessed(turns);
+    state.counters["commands"] =
+        benchmark::Counter(static_cast<double>(turns * perTurn), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ScriptForLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -85,12 +101,26 @@ void LuaLoop(benchmark::State& state, const char* program)
     lua_close(lua);
 }
 
-// Globals, as the script's game variables are named and looked up at run time.
+// Globals, as the script's game variables are named and looked up at run
+// time; the argument picks the body as BM_ScriptForLoop's does.
 void BM_LuaForLoopGlobals(benchmark::State& state)
 {
-    LuaLoop(state, "local n = ... x = 0 for i = 0, n - 1 do x = x + 1 end");
+    LuaLoop(state, state.range(0) == 0
+                       ? "local n = ... x = 0 for i = 0, n - 1 do x = x + 1 end"
+                       : "local n = ... x = 0 for i = 0, n - 1 do x = x + 1 y = x * 2 end");
 }
-BENCHMARK(BM_LuaForLoopGlobals)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaForLoopGlobals)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The loop counter a global too, stepped and tested by name as ours is: the
+// same variable work as the script's loop, turn for turn.
+void BM_LuaWhileLoopGlobals(benchmark::State& state)
+{
+    LuaLoop(state,
+            state.range(0) == 0
+                ? "local n = ... x = 0 i = 0 while i < n do x = x + 1 i = i + 1 end"
+                : "local n = ... x = 0 i = 0 while i < n do x = x + 1 y = x * 2 i = i + 1 end");
+}
+BENCHMARK(BM_LuaWhileLoopGlobals)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LuaForLoopLocals(benchmark::State& state)
 {

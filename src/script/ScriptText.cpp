@@ -39,6 +39,16 @@ std::vector<std::string_view> SplitLines(std::string_view data)
     return lines;
 }
 
+std::string_view TrimControls(std::string_view text)
+{
+    size_t begin = 0, end = text.size();
+    while (begin < end && static_cast<uint8_t>(text[begin]) <= ' ')
+        ++begin;
+    while (end > begin && static_cast<uint8_t>(text[end - 1]) <= ' ')
+        --end;
+    return text.substr(begin, end - begin);
+}
+
 std::string_view TrimSpaces(std::string_view text)
 {
     size_t begin = 0, end = text.size();

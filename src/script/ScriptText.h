@@ -31,6 +31,8 @@ std::string TakeBraceText(std::string_view argument);
 // The lines of a script file: CR LF, CR and LF end a line; a final line
 // break adds no empty line.
 std::vector<std::string_view> SplitLines(std::string_view data);
+// Trims bytes up to 0x20 (spaces and control bytes) at both ends.
+std::string_view TrimControls(std::string_view text);
 // Trims spaces (0x20 only) at both ends.
 std::string_view TrimSpaces(std::string_view text);
 

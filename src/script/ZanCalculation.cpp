@@ -1,40 +1,22 @@
 #include "script/ZanCalculation.h"
 
 #include "data/TextHelpers.h"
+#include "script/IntegerOperators.h"
 #include "script/PredefinedVariables.h"
 #include "script/ScriptMessages.h"
 #include "script/ScriptText.h"
 
+#include <algorithm>
+
 namespace tsukimi {
+
+using namespace integer_ops;
 
 namespace {
 
 constexpr size_t MaxCachedOperands = 8192;
 constexpr size_t MaxCachedPrograms = 4096;
 constexpr size_t MaxReferenceBytes = 255;
-
-int32_t Wrap(uint32_t value)
-{
-    return static_cast<int32_t>(value);
-}
-
-uint32_t Bits(int32_t value)
-{
-    return static_cast<uint32_t>(value);
-}
-
-int32_t Quotient(int32_t a, int32_t b)
-{
-    if (b == 0) return 0;
-    if (b == -1) return Wrap(0u - Bits(a)); // INT32_MIN / -1 wraps to itself
-    return a / b;
-}
-
-int32_t Remainder(int32_t a, int32_t b)
-{
-    if (b == 0 || b == -1) return 0;
-    return a % b;
-}
 
 } // namespace
 
@@ -201,6 +183,14 @@ std::shared_ptr<TZanCalculation::Program> TZanCalculation::SharedProgramFor(std:
             program->actionOperands.push_back(increment ? keep(action.Reference) : nullptr);
         }
         PrepareIntegers(*program);
+        program->hasActions = !program->compiled.Actions.empty();
+        program->plainIncrements =
+            program->hasActions &&
+            std::all_of(program->actionOperands.begin(), program->actionOperands.end(),
+                        [](const Operand* operand) { return operand != nullptr; });
+        for (size_t i = 0; program->plainIncrements && i < program->actionOperands.size(); ++i)
+            program->increments.push_back(
+                {program->actionOperands[i], program->compiled.Actions[i].Delta});
     }
     programs_.emplace(std::string(expression), program);
     return program;
@@ -220,9 +210,12 @@ void TZanCalculation::Rebind(int context)
 
 [[gnu::noinline]] TZanCalculation::Found TZanCalculation::Lookup(Operand& operand, int context)
 {
-    if (operand.boundEpoch == bindEpoch_ && bindKey_.context == context)
+    const bool bound = bindKey_.context == context;
+    if (operand.boundEpoch == bindEpoch_ && bound)
         return {operand.boundStore, operand.boundIndex, operand.boundLevel};
     const Found found = LookupStores(operand, context);
+    // Only a look-up for the bound context is kept: Bound trusts it.
+    if (!bound) return found;
     operand.boundEpoch = bindEpoch_;
     operand.boundStore = found.store;
     operand.boundIndex = found.index;
@@ -344,7 +337,7 @@ bool TZanCalculation::AssignEntry(Operand& operand, int context, StackEntry& ent
 
 bool TZanCalculation::IncrementOperand(Operand& operand, int delta, int context)
 {
-    if (Bound(operand, context).readSlot && operand.writeSlot) {
+    if (bindKey_.context == context && Bound(operand).readSlot && operand.writeSlot) {
         *operand.writeSlot = Wrap(Bits(*operand.writeSlot) + static_cast<uint32_t>(delta));
         return true;
     }
@@ -417,44 +410,6 @@ TReferenceHit TZanCalculation::FindReference(std::string_view name, int context)
 
 namespace {
 
-// The integer operators RunIntegers knows, and what they give.
-bool IntegerOperator(char code)
-{
-    switch (code) {
-    case '8': case '9': case 'a': case 'b': case 'c': case 'd': case 'e': case 'f':
-    case '2': case '3': case '0': case '1': case '4': case '5': case 'i': case 'j':
-    case '6': case '7': case 'h':
-        return true;
-    default:
-        return false;
-    }
-}
-
-inline int32_t IntegerResult(char code, int32_t a, int32_t b)
-{
-    const uint32_t x = Bits(a), y = Bits(b);
-    switch (code) {
-    case '8': return Wrap(x + y);
-    case '9': return Wrap(x - y);
-    case 'a': return Wrap(x * y);
-    case 'b': return Quotient(a, b);
-    case 'c': return Remainder(a, b);
-    case 'd': return Wrap(x | y);
-    case 'e': return Wrap(x & y);
-    case 'f': return Wrap(x ^ y);
-    case '2': return Wrap(x << (y & 31));
-    case '3': return Wrap(x >> (y & 31));
-    case '0': return a == b ? 1 : 0;
-    case '1': return a != b ? 1 : 0;
-    case '4': return a <= b ? 1 : 0;
-    case '5': return a >= b ? 1 : 0;
-    case 'i': return a > b ? 1 : 0;
-    case 'j': return a < b ? 1 : 0;
-    case '6': return a == 1 && b == 1 ? 1 : 0;
-    default: return a == 1 || b == 1 ? 1 : 0; // '7'
-    }
-}
-
 } // namespace
 
 void TZanCalculation::PrepareIntegers(Program& program)
@@ -475,7 +430,7 @@ void TZanCalculation::PrepareIntegers(Program& program)
             stack.push_back(step.operand);
             continue;
         }
-        if (!IntegerOperator(step.op) || stack.size() < 2) return;
+        if ((!IsIntegerOperator(step.op) && step.op != 'h') || stack.size() < 2) return;
         if (step.op == 'h') {
             // The only assignment, last, to a variable written as its left
             // operand, which is then the first step.
@@ -514,56 +469,19 @@ void TZanCalculation::PrepareIntegers(Program& program)
     program.integersOnly = true;
 }
 
-int32_t TZanCalculation::Signed(char sign, int32_t value)
-{
-    if (sign == '-') return Wrap(0u - Bits(value));
-    if (sign == '^') return Wrap(~Bits(value));
-    return value;
-}
-
-[[gnu::noinline]] bool TZanCalculation::RunIntegerSteps(const Program& program, int context,
-                                                      int32_t& value)
+[[gnu::noinline]] bool TZanCalculation::RunIntegerSteps(const Program& program, int32_t& value)
 {
     int32_t stack[64];
     size_t top = 0;
     for (const IntegerStep& step : program.integerSteps) {
         if (step.op != 0) {
             --top;
-            stack[top - 1] = IntegerResult(step.op, stack[top - 1], stack[top]);
-        } else if (!IntegerOperand(step, context, stack[top++])) {
+            stack[top - 1] = Result(step.op, stack[top - 1], stack[top]);
+        } else if (!IntegerOperand(step, stack[top++])) {
             return false;
         }
     }
     value = stack[0];
-    return true;
-}
-
-inline bool TZanCalculation::RunIntegers(const Program& program, int context, int32_t& result)
-{
-    const std::vector<IntegerStep>& steps = program.integerSteps;
-    int32_t value = 0;
-    if (program.integerOperands == 1) {
-        if (!IntegerOperand(steps[0], context, value)) return false;
-    } else if (program.integerOperands == 2) {
-        int32_t right = 0;
-        if (!IntegerOperand(steps[0], context, value) || !IntegerOperand(steps[1], context, right))
-            return false;
-        value = IntegerResult(program.integerOp, value, right);
-    } else if (!RunIntegerSteps(program, context, value)) {
-        return false;
-    }
-    resolutions_ = static_cast<uint16_t>(resolutions_ + steps.size());
-    if (!program.integerTarget) {
-        result = value;
-        return true;
-    }
-    // Only a writable integer variable takes the value.
-    int32_t* slot = Bound(*program.integerTarget, context).writeSlot;
-    if (!slot) return false;
-    *slot = value;
-    assigned_ = true;
-    ++assignments_;
-    result = 1;
     return true;
 }
 
@@ -586,24 +504,6 @@ TReturnValue TZanCalculation::EvaluateNumber(std::string_view expression, int co
     return EvaluateWith(expression, context, &compiled, false);
 }
 
-TValueKind TZanCalculation::EvaluateInteger(std::string_view expression, int context,
-                                            std::shared_ptr<void>& compiled, int32_t& number)
-{
-    // The common case first: a compiled program on integers, at the outer
-    // level. Anything else, or a run that meets something else, takes the
-    // general way.
-    const auto* program = static_cast<const Program*>(compiled.get());
-    if (!program || !program->integersOnly || nesting_ != 0)
-        return EvaluateKind(expression, context, compiled, number);
-    assigned_ = false;
-    ++nesting_;
-    Bind(context);
-    if (!program->compiled.Actions.empty()) RunActions(*program, context);
-    const bool done = RunIntegers(*program, context, number);
-    --nesting_;
-    return done ? TValueKind::Integer : RunKind(*program, context, number);
-}
-
 [[gnu::noinline]] TValueKind TZanCalculation::EvaluateKind(std::string_view expression, int context,
                                          std::shared_ptr<void>& compiled, int32_t& number)
 {
@@ -619,6 +519,13 @@ TValueKind TZanCalculation::EvaluateInteger(std::string_view expression, int con
     --nesting_;
     number = value.Number;
     return value.Kind;
+}
+
+[[gnu::noinline]] void TZanCalculation::RunActionsNested(const Program& program, int context)
+{
+    ++nesting_;
+    RunActions(program, context);
+    --nesting_;
 }
 
 void TZanCalculation::RunActions(const Program& program, int context)
@@ -671,7 +578,7 @@ TReturnValue TZanCalculation::EvaluateWith(std::string_view expression, int cont
     }
     if (program.integersOnly) {
         int32_t number = 0;
-        if (RunIntegers(program, context, number)) {
+        if (RunIntegers(program, number)) {
             TReturnValue result;
             result.Kind = TValueKind::Integer;
             result.Number = number;

@@ -9,6 +9,7 @@
 // variable look-ups are remembered per operand (bound to their variable)
 // until a store, a store's variables or the call level change.
 #include "script/ExpressionCompiler.h"
+#include "script/IntegerOperators.h"
 #include "script/ReturnValue.h"
 #include "script/ScriptSettings.h"
 #include "script/Value.h"
@@ -18,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tsukimi {
@@ -72,8 +74,23 @@ public:
                                 std::shared_ptr<void>& compiled);
     // The kind of the result and its number, without making a value: an
     // expression on integer variables and literals runs on numbers alone.
-    TValueKind EvaluateInteger(std::string_view expression, int context,
-                               std::shared_ptr<void>& compiled, int32_t& number);
+    [[gnu::always_inline]] TValueKind EvaluateInteger(std::string_view expression, int context,
+                               std::shared_ptr<void>& compiled, int32_t& number)
+    {
+        // The common case here: a compiled program on integers, at the outer
+        // level. Anything else, or a run that meets something else, takes
+        // the general way.
+        const auto* program = static_cast<const Program*>(compiled.get());
+        if (!program || !program->integersOnly || nesting_ != 0) [[unlikely]]
+            return EvaluateKind(expression, context, compiled, number);
+        assigned_ = false;
+        Bind(context);
+        if (program->hasActions && !RunIncrements(*program)) [[unlikely]]
+            RunActionsNested(*program, context);
+        if (RunIntegers(*program, number)) [[likely]]
+            return TValueKind::Integer;
+        return RunKind(*program, context, number);
+    }
     // One operand text made a value (literal or variable).
     TReturnValue ResolveToken(std::string_view text, int context);
     // A kind-3 value resolved; other values unchanged.
@@ -161,6 +178,10 @@ private:
         Operand* single = nullptr;
         // The operands of the increment actions, in order (null for others).
         std::vector<Operand*> actionOperands;
+        bool hasActions = false;
+        // Every action an increment: they are also kept here.
+        bool plainIncrements = false;
+        std::vector<std::pair<Operand*, int>> increments;
         // Every step an integer literal, a plain variable or an integer
         // operator, with at most one assignment, as the last step, to a
         // variable written as its left operand: such a program can run on
@@ -208,6 +229,21 @@ private:
                               bool withText = true);
     // The increments and the unclosed-group message of the program, in order.
     void RunActions(const Program& program, int context);
+    void RunActionsNested(const Program& program, int context);
+    // The program's increments when they are all of plain integer variables
+    // that can be read and written; false (nothing done) otherwise.
+    [[gnu::always_inline]] bool RunIncrements(const Program& program)
+    {
+        if (!program.plainIncrements) return false;
+        for (const auto& [operand, delta] : program.increments) {
+            const Operand& bound = Bound(*operand);
+            if (!bound.readSlot || !bound.writeSlot) return false;
+        }
+        for (const auto& [operand, delta] : program.increments)
+            *operand->writeSlot = integer_ops::Wrap(integer_ops::Bits(*operand->writeSlot) +
+                                                    static_cast<uint32_t>(delta));
+        return true;
+    }
     // EvaluateInteger's general ways: a whole evaluation, and a program
     // whose actions have run.
     TValueKind EvaluateKind(std::string_view expression, int context, std::shared_ptr<void>& compiled,
@@ -216,9 +252,36 @@ private:
     TReturnValue Run(const Program& program, int context, bool withText);
     // The program on numbers alone; false (nothing changed) when an operand
     // is not a readable integer or the target not a writable one.
-    bool RunIntegers(const Program& program, int context, int32_t& result);
-    bool RunIntegerSteps(const Program& program, int context, int32_t& value);
-    bool IntegerOperand(const IntegerStep& step, int context, int32_t& value)
+    [[gnu::always_inline]] bool RunIntegers(const Program& program, int32_t& result)
+    {
+        int32_t value = 0;
+        const IntegerStep* steps = program.integerSteps.data();
+        if (program.integerOperands == 1) {
+            if (!IntegerOperand(steps[0], value)) return false;
+        } else if (program.integerOperands == 2) {
+            int32_t right = 0;
+            if (!IntegerOperand(steps[0], value) || !IntegerOperand(steps[1], right))
+                return false;
+            value = integer_ops::Result(program.integerOp, value, right);
+        } else if (!RunIntegerSteps(program, value)) {
+            return false;
+        }
+        resolutions_ = static_cast<uint16_t>(resolutions_ + program.integerSteps.size());
+        if (!program.integerTarget) {
+            result = value;
+            return true;
+        }
+        // Only a writable integer variable takes the value.
+        int32_t* slot = Bound(*program.integerTarget).writeSlot;
+        if (!slot) return false;
+        *slot = value;
+        assigned_ = true;
+        ++assignments_;
+        result = 1;
+        return true;
+    }
+    bool RunIntegerSteps(const Program& program, int32_t& value);
+    bool IntegerOperand(const IntegerStep& step, int32_t& value)
     {
         if (step.literal) {
             value = step.number;
@@ -226,12 +289,11 @@ private:
         }
         // Element 0 of a readable integer variable.
         Operand& operand = *step.operand;
-        const int32_t* slot = Bound(operand, context).readSlot;
+        const int32_t* slot = Bound(operand).readSlot;
         if (!slot) return false;
-        value = operand.sign == 0 ? *slot : Signed(operand.sign, *slot);
+        value = operand.sign == 0 ? *slot : integer_ops::Signed(operand.sign, *slot);
         return true;
     }
-    static int32_t Signed(char sign, int32_t value);
     static void PrepareIntegers(Program& program);
     // Starts a new binding epoch when the stores, their variables or the
     // level differ from the last call's. Every entry that looks variables
@@ -247,10 +309,13 @@ private:
     }
     void Rebind(int context);
     Found Lookup(Operand& operand, int context);
-    // The operand bound for this epoch (its slots filled).
-    Operand& Bound(Operand& operand, int context)
+    // The operand bound for this epoch (its slots filled); Bind has been
+    // called for the context of the evaluation (a change of context starts a
+    // new epoch).
+    Operand& Bound(Operand& operand)
     {
-        if (operand.boundEpoch != bindEpoch_ || bindKey_.context != context) Lookup(operand, context);
+        if (operand.boundEpoch != bindEpoch_) [[unlikely]]
+            Lookup(operand, bindKey_.context);
         return operand;
     }
     Found LookupStores(Operand& operand, int context);

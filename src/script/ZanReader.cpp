@@ -16,16 +16,6 @@ std::string Truncated(std::string_view text)
     return std::string(text.substr(0, TZanReader::ShortCapacity));
 }
 
-std::string_view TrimControls(std::string_view text)
-{
-    size_t begin = 0, end = text.size();
-    while (begin < end && static_cast<uint8_t>(text[begin]) <= ' ')
-        ++begin;
-    while (end > begin && static_cast<uint8_t>(text[end - 1]) <= ' ')
-        --end;
-    return text.substr(begin, end - begin);
-}
-
 // The folder part of a name, with its final separator.
 std::string_view FolderOf(std::string_view name)
 {
@@ -95,6 +85,13 @@ TZanReader::TZanReader(TScriptSource* source, TScriptErrorReport report, TScript
 void TZanReader::SetLineTransform(std::function<std::string(std::string_view)> transform)
 {
     lineTransform_ = std::move(transform);
+    UpdateTransforming();
+}
+
+void TZanReader::UpdateTransforming()
+{
+    transforming_ = lineTransform_ || !replacements_.empty() || !textLinePrefix_.empty() ||
+                    !emptyLinePrefix_.empty();
 }
 
 void TZanReader::ReportError(std::string_view message) const
@@ -107,14 +104,21 @@ void TZanReader::ReportError(std::string_view message) const
 
 TSourcePlace TZanReader::PlaceOf(int index) const
 {
-    if (index < 0 || index >= static_cast<int>(origins_.size())) return {};
-    const TLineOrigin& origin = origins_[static_cast<size_t>(index)];
+    if (index < 0 || index >= static_cast<int>(forms_.size())) return {};
+    const TLineOrigin& origin = forms_[static_cast<size_t>(index)].Origin;
     return {originFiles_[origin.File], origin.Line + 1};
+}
+
+TZanReader::TLineOrigin TZanReader::CommandOrigin() const
+{
+    if (commandLine_ >= 0 && commandLine_ < static_cast<int>(forms_.size()))
+        return forms_[static_cast<size_t>(commandLine_)].Origin;
+    return commandOrigin_;
 }
 
 TSourcePlace TZanReader::ErrorPlace() const
 {
-    const TLineOrigin& origin = loading_ ? loadingOrigin_ : commandOrigin_;
+    const TLineOrigin& origin = loading_ ? loadingOrigin_ : CommandOrigin();
     if (origin.Line < 0 || origin.File >= originFiles_.size()) return {};
     return {originFiles_[origin.File], origin.Line + 1};
 }
@@ -130,21 +134,44 @@ uint32_t TZanReader::OriginFile(const std::string& name)
 void TZanReader::Clear()
 {
     hasLines_ = false;
-    lines_.clear();
-    origins_.clear();
+    DropLines();
     commandOrigin_ = {};
-    spans_.clear();
-    linePlain_ = false;
-    lineText_ = {};
+    commandLine_ = -1;
     fileName_.clear();
     ++fileNameStamp_;
     labelName_.clear();
     textLinePrefix_.clear();
     emptyLinePrefix_.clear();
+    UpdateTransforming();
     savedLineOffset_ = savedColumn_ = 0;
     lineIndex_ = -1;
     column_ = 0;
     currentLabel_ = -1;
+}
+
+void TZanReader::DropLines()
+{
+    // The place of the command last read outlives its line.
+    commandOrigin_ = CommandOrigin();
+    commandLine_ = -1;
+    lineText_ = {};
+    ownedLine_.clear();
+    form_ = nullptr;
+    next_ = 0;
+    lastSlot_ = nullptr;
+    if (lines_.empty() && forms_.empty()) return;
+    // Moving the vectors keeps their elements (and the text parsed forms
+    // view) where they are.
+    retired_.push_back({std::move(lines_), std::move(forms_)});
+    lines_.clear();
+    forms_.clear();
+    if (holds_ == 0) FreeRetired();
+}
+
+void TZanReader::FreeRetired()
+{
+    if (beforeLinesFreed_) beforeLinesFreed_();
+    retired_.clear();
 }
 
 // --- Loading
@@ -154,21 +181,17 @@ bool TZanReader::LoadScript(std::string_view name, bool force)
     if (!force && SameTextLower(name, fileName_) == 0) return true;
     if (!source_ || source_->ResolveName(name).empty()) return false;
     hasLines_ = true;
-    lines_.clear();
-    origins_.clear();
-    lineText_ = {};
-    linePlain_ = false;
+    // A file that cannot be read is blamed on the command that loads it.
+    loadingOrigin_ = CommandOrigin();
+    DropLines();
     currentLabel_ = -1;
     labels_.clear();
     labelIndex_.clear();
     ++labelsStamp_;
-    spans_.clear();
     lastLabelQuery_.clear();
     lastLabelIndex_ = -1;
     files_.clear();
     inBlockComment_ = false;
-    // A file that cannot be read is blamed on the command that loads it.
-    loadingOrigin_ = commandOrigin_;
     loading_ = true;
     const bool ok = ReadFile(std::string(name));
     loading_ = false;
@@ -236,7 +259,7 @@ bool TZanReader::ReadFile(const std::string& fileName)
             labels_.push_back(std::move(label));
         }
         lines_.push_back(std::move(stripped));
-        origins_.push_back({origin, lineNumber});
+        forms_.emplace_back().Origin = {origin, lineNumber};
     }
     loadingOrigin_ = outer;
     return true;
@@ -303,50 +326,44 @@ const TLabelData* TZanReader::Label(int index) const
     return &labels_[static_cast<size_t>(index)];
 }
 
-bool TZanReader::GotoLine(int index, int column)
-{
-    if (!hasLines_ || index < 0 || index >= static_cast<int>(lines_.size())) {
-        lineText_ = {};
-        linePlain_ = false;
-        return false;
-    }
-    // Without a line callback, transforms and prefixes the line is read as
-    // it was loaded.
-    if (!OnLabelLine && !lineTransform_ && replacements_.empty() && textLinePrefix_.empty() &&
-        emptyLinePrefix_.empty()) {
-        lineIndex_ = index;
-        column_ = column;
-        lineText_ = lines_[static_cast<size_t>(index)];
-        linePlain_ = true;
-        return true;
-    }
-    return GotoChangedLine(index, column);
-}
-
 bool TZanReader::GotoChangedLine(int index, int column)
 {
     lineText_ = {};
+    form_ = nullptr;
+    if (!hasLines_ || index < 0 || index >= static_cast<int>(lines_.size())) return false;
+    if (OnLabelLine) TellLabelLine();
     const TLabelData* label = Label(currentLabel_);
-    if (OnLabelLine && label && label->Raw != 1) OnLabelLine(label->Key, linesSinceLabel_);
     lineIndex_ = index;
     column_ = column;
-    // A plain line is the loaded line as it stands, read in place; its
-    // command spans are remembered. Any change makes an owned copy.
+    next_ = 0;
+    // A line the transforms leave as it was loaded is read in place, with
+    // its parsed commands; a changed one is an owned copy.
     lineText_ = CurrentForm(index, label, ownedLine_);
-    linePlain_ = lineText_.data() == lines_[static_cast<size_t>(index)].data();
+    if (lineText_.data() == lines_[static_cast<size_t>(index)].data())
+        form_ = &forms_[static_cast<size_t>(index)];
     return true;
+}
+
+void TZanReader::TellLabelLine()
+{
+    const TLabelData* label = Label(currentLabel_);
+    if (label && label->Raw != 1) OnLabelLine(label->Key, linesSinceLabel_);
 }
 
 std::string_view TZanReader::CurrentForm(int index, const TLabelData* label,
                                          std::string& owned) const
 {
-    std::string_view text = lines_[static_cast<size_t>(index)];
+    const std::string& loaded = lines_[static_cast<size_t>(index)];
+    std::string_view text = loaded;
     if (label && label->Raw == 1) return text;
     if (replaceEnabled_ && (lineTransform_ || !replacements_.empty())) {
         std::string changed(text);
         if (lineTransform_) changed = lineTransform_(changed);
-        owned = ApplyReplacements(std::move(changed));
-        text = owned;
+        changed = ApplyReplacements(std::move(changed));
+        if (changed != loaded) {
+            owned = std::move(changed);
+            text = owned;
+        }
     }
     if (text.empty() && !emptyLinePrefix_.empty()) {
         owned = emptyLinePrefix_;
@@ -414,43 +431,55 @@ std::string TZanReader::ApplyReplacements(std::string text) const
     return text;
 }
 
-std::string_view TZanReader::ReadCommand()
+std::string_view TZanReader::ReadAnyCommand()
 {
     prevLineIndex_ = lineIndex_;
     prevColumn_ = column_;
-    if (prevFileNameStamp_ != fileNameStamp_) {
+    if (prevFileNameStamp_ != fileNameStamp_) [[unlikely]] {
         prevFileName_ = fileName_;
         prevFileNameStamp_ = fileNameStamp_;
     }
-    lastTag_ = nullptr;
+    lastSlot_ = nullptr;
     if (!hasLines_) return {};
     if (column_ >= static_cast<int>(lineText_.size())) NextLine();
-    if (lineIndex_ >= 0 && lineIndex_ < static_cast<int>(origins_.size()))
-        commandOrigin_ = origins_[static_cast<size_t>(lineIndex_)];
+    if (lineIndex_ >= 0) commandLine_ = lineIndex_;
     if (lineText_.empty()) return {};
-    // A plain line's commands are found by their column once they have been
-    // read (spans_ is empty or holds an entry for every line).
-    if (linePlain_ && lineIndex_ >= 0 && static_cast<size_t>(lineIndex_) < spans_.size()) {
-        for (TCommandSpan& span : spans_[static_cast<size_t>(lineIndex_)]) {
-            if (span.Column != column_) continue;
-            column_ = span.End;
-            lastTag_ = &span.Tag;
-            return FinishCommand(lineText_.substr(span.TrimStart, span.TrimLength));
+    // A line read as loaded is walked command by command.
+    if (form_) [[likely]] {
+        if (TLineCommand* found = CommandAt(*form_, column_)) [[likely]] {
+            TLineCommand& command = *found;
+            column_ = command.End;
+            lastSlot_ = &command.Parsed;
+            if (command.Label >= 0) {
+                currentLabel_ = command.Label;
+                linesSinceLabel_ = 0;
+            }
+            return lineText_.substr(static_cast<size_t>(command.TextStart),
+                                    static_cast<size_t>(command.TextLength));
         }
     }
     return ScanCommand();
 }
 
-std::string_view TZanReader::ScanCommand()
+// The command of the current line that starts at `column`; null when none
+// does (a column from a save that is not a command's start).
+TZanReader::TLineCommand* TZanReader::CommandAt(TLineForm& form, int column)
 {
-    const std::string_view text = lineText_;
-    const auto start = static_cast<size_t>(std::max(column_, 0));
-    std::vector<TCommandSpan>* spans = nullptr;
-    if (linePlain_ && lineIndex_ >= 0 && lineIndex_ < static_cast<int>(lines_.size())) {
-        if (spans_.size() != lines_.size()) spans_.assign(lines_.size(), {});
-        spans = &spans_[static_cast<size_t>(lineIndex_)];
+    if (!form.Split) [[unlikely]]
+        SplitLine(lineIndex_);
+    std::vector<TLineCommand>& commands = form.Commands;
+    if (next_ >= commands.size() || commands[next_].Column != column) [[unlikely]] {
+        const auto it =
+            std::lower_bound(commands.begin(), commands.end(), column,
+                             [](const TLineCommand& c, int value) { return c.Column < value; });
+        if (it == commands.end() || it->Column != column) return nullptr;
+        next_ = static_cast<size_t>(it - commands.begin());
     }
-    size_t end = text.size();
+    return &commands[next_++];
+}
+
+size_t TZanReader::ScanEnd(std::string_view text, size_t start) const
+{
     int braces = 0, backslashes = 0;
     bool quoted = false;
     for (size_t i = start; i < text.size(); ++i) {
@@ -467,29 +496,41 @@ std::string_view TZanReader::ScanCommand()
         if (c == '"') {
             quoted = !quoted;
         } else if (!quoted && c == '\\' && ++backslashes == 2) {
-            end = i;
-            break;
+            return i;
         }
     }
-    end = std::min(end, text.size());
-    const std::string_view command =
-        TrimSpaces(text.substr(std::min(start, end), end - std::min(start, end)));
-    if (spans && spans->size() < MaxSpansPerLine) {
-        spans->push_back({column_, static_cast<int32_t>(end),
-                          static_cast<int32_t>(command.data() - text.data()),
-                          static_cast<int32_t>(command.size())});
-        lastTag_ = &spans->back().Tag;
-    }
-    column_ = static_cast<int>(end);
-    return FinishCommand(command);
+    return text.size();
 }
 
-void TZanReader::ClearCommandTags()
+// Finds every command of a loaded line, as ReadCommand meets them reading
+// it from its start.
+void TZanReader::SplitLine(int index)
 {
-    for (auto& line : spans_)
-        for (TCommandSpan& span : line)
-            span.Tag = nullptr;
-    lastTag_ = nullptr;
+    const std::string_view text = lines_[static_cast<size_t>(index)];
+    TLineForm& form = forms_[static_cast<size_t>(index)];
+    form.Split = true;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(ScanEnd(text, start), text.size());
+        const std::string_view command = TrimSpaces(text.substr(start, end - start));
+        TLineCommand& entry = form.Commands.emplace_back();
+        entry.Column = static_cast<int32_t>(start);
+        entry.End = static_cast<int32_t>(end);
+        entry.TextStart = static_cast<int32_t>(command.data() - text.data());
+        entry.TextLength = static_cast<int32_t>(command.size());
+        if (command.size() >= 2 && command[0] == '@' && command[1] == '@')
+            entry.Label = FindLabel(command);
+        start = end;
+    }
+}
+
+std::string_view TZanReader::ScanCommand()
+{
+    const std::string_view text = lineText_;
+    const auto start = std::min(static_cast<size_t>(std::max(column_, 0)), text.size());
+    const size_t end = std::min(ScanEnd(text, start), text.size());
+    const std::string_view command = TrimSpaces(text.substr(start, end - start));
+    column_ = static_cast<int>(end);
+    return FinishCommand(command);
 }
 
 std::string_view TZanReader::FinishCommand(std::string_view command)
@@ -501,12 +542,6 @@ std::string_view TZanReader::FinishCommand(std::string_view command)
         }
     }
     return command;
-}
-
-bool TZanReader::NextLine()
-{
-    ++linesSinceLabel_;
-    return GotoLine(lineIndex_ + 1, 0);
 }
 
 // --- Labels
@@ -526,14 +561,6 @@ int TZanReader::FindLabel(std::string_view name) const
 bool TZanReader::JumpToLabel(std::string_view name, int lineOffset, int column)
 {
     return JumpToLabelIndex(FindLabel(name), lineOffset, column);
-}
-
-bool TZanReader::JumpToLabelIndex(int index, int lineOffset, int column)
-{
-    if (index < 0 || index >= static_cast<int>(labels_.size())) return false;
-    currentLabel_ = index;
-    linesSinceLabel_ = lineOffset;
-    return GotoLine(labels_[static_cast<size_t>(index)].Line + lineOffset, column);
 }
 
 std::string TZanReader::CurrentLabelName() const
@@ -572,6 +599,7 @@ bool TZanReader::AddReplacement(std::string_view search, std::string_view replac
         }
     }
     replacements_.push_back({std::string(search), std::string(replacement), kind});
+    UpdateTransforming();
     // Longest search text first; entries of equal length keep their order.
     std::stable_sort(replacements_.begin(), replacements_.end(),
                      [](const TReplaceData& a, const TReplaceData& b) {
@@ -586,6 +614,7 @@ bool TZanReader::RemoveReplacement(std::string_view search)
     for (auto it = replacements_.begin(); it != replacements_.end(); ++it) {
         if (SameTextLower(it->Search, search) == 0) {
             replacements_.erase(it);
+            UpdateTransforming();
             return true;
         }
     }
@@ -598,16 +627,19 @@ void TZanReader::ClearReplacements()
     textLinePrefix_.clear();
     emptyLinePrefix_.clear();
     replaceEnabled_ = true;
+    UpdateTransforming();
 }
 
 void TZanReader::SetTextLinePrefix(std::string_view prefix)
 {
     textLinePrefix_ = Truncated(prefix);
+    UpdateTransforming();
 }
 
 void TZanReader::SetEmptyLinePrefix(std::string_view prefix)
 {
     emptyLinePrefix_ = Truncated(prefix);
+    UpdateTransforming();
 }
 
 // --- State
@@ -676,6 +708,7 @@ bool TZanReader::LoadState(TMemoryStream* stream)
     textLinePrefix_ = std::move(textPrefix);
     emptyLinePrefix_ = std::move(emptyPrefix);
     replacements_ = std::move(table);
+    UpdateTransforming();
     LoadScript(fileName_, true);
     const int label = FindLabel(labelName_);
     const int offset =

@@ -32,15 +32,6 @@ TZanScript::TNestingGuard::~TNestingGuard()
 
 namespace {
 
-std::string_view TrimControl(std::string_view text)
-{
-    while (!text.empty() && static_cast<uint8_t>(text.front()) <= 0x20)
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<uint8_t>(text.back()) <= 0x20)
-        text.remove_suffix(1);
-    return text;
-}
-
 // "a\\b\\c.s" -> "a\\b\\".
 uint32_t MillisecondSeed()
 {
@@ -65,6 +56,7 @@ TZanScript::TZanScript(std::string name, TScriptSource* source, TZanScriptHost* 
     for (int store = StoreSystem; store <= StoreLocal; ++store)
         calc_.Store(store).SetMemoryBudget(config_.MemoryBudget.get());
     reader_.OnLabelLine = [this](std::string_view key, int offset) { ReadLineLogged(key, offset); };
+    reader_.SetBeforeLinesFreed([this] { KeepLastLine(); });
     path_ = TZanPath(
         [source](std::string_view name) { return source && source->Exists(name); },
         [this] { return FolderOfName(reader_.CurrentFileName()); },
@@ -333,52 +325,37 @@ uint32_t TZanScript::CommandCode(std::string_view token)
     return PackCommand(lower);
 }
 
-TZanScript::TParsedCommand& TZanScript::Parse(std::string_view text)
+std::unique_ptr<TParsedCommand> TZanScript::ParseCommand(std::string_view text, bool braceWords)
+{
+    auto command = std::make_unique<TParsedCommand>();
+    TArguments& args = command->Args;
+    SplitArgumentsInto(text, ',', TParsedCommand::MinEntries, braceWords, args);
+    if (args.size() < TParsedCommand::MinEntries) args.resize(TParsedCommand::MinEntries);
+    command->Code = CommandCode(args[0]);
+    command->ArgEnd = args.size();
+    while (command->ArgEnd > 0 && args[command->ArgEnd - 1].empty())
+        --command->ArgEnd;
+    command->Compiled.resize(std::min(command->ArgEnd, TParsedCommand::MinEntries));
+    command->Text = text;
+    return command;
+}
+
+TParsedCommand& TZanScript::Parse(std::string_view text)
 {
     if (const auto it = parsed_.find(text); it != parsed_.end()) return *it->second;
-    if (parsed_.size() >= ParseCacheLimit && executing_ == 0) {
-        reader_.ClearCommandTags();
-        parsed_.clear();
-    }
-    auto entry = std::make_unique<TParsedCommand>();
-    SplitArgumentsInto(text, ',', 9, config_.Settings.OldStringWordEnable, entry->Args);
-    if (entry->Args.size() < 9) entry->Args.resize(9);
-    entry->Code = CommandCode(entry->Args[0]);
-    entry->ArgEnd = entry->Args.size();
-    while (entry->ArgEnd > 0 && entry->Args[entry->ArgEnd - 1].empty())
-        --entry->ArgEnd;
     // Entries are never freed while a command runs, so the reference stays
     // good through nested execution.
-    const auto placed = parsed_.emplace(std::string(text), std::move(entry)).first;
-    placed->second->Line = &placed->first;
+    if (parsed_.size() >= ParseCacheLimit && executing_ == 0) parsed_.clear();
+    const auto placed = parsed_.emplace(std::string(text), nullptr).first;
+    placed->second = ParseCommand(placed->first, config_.Settings.OldStringWordEnable);
     return *placed->second;
 }
 
-void TZanScript::ExecuteLine(std::string_view line, const void** tag)
+void TZanScript::KeepLastLine()
 {
-    LastLine.assign(line);
-    // The reader remembers the parsed form with the command's place in a
-    // plain line, so a loop's commands are looked up by place, not text.
-    TParsedCommand* command = tag && *tag ? static_cast<TParsedCommand*>(const_cast<void*>(*tag)) : nullptr;
-    if (!command) {
-        const std::string_view text = TrimControl(LastLine);
-        if (text.empty() || (text[0] != '\\' && text[0] != '@')) return;
-        command = &Parse(text);
-        if (tag) *tag = command;
-    }
-    TParsedCommand* const outer = current_;
-    current_ = command;
-    ++executing_;
-    try {
-        if (!Dispatch(*command)) SendToTargets(command->Code, command->Args, TrimControl(LastLine));
-    } catch (const std::bad_alloc&) {
-        // The machine or the scripts' memory budget ran short: the command
-        // is refused and the game goes on.
-        // (Nested commands may have changed LastLine since.)
-        Report(std::string(msg::OutOfMemory) + (command->Line ? *command->Line : std::string()));
-    }
-    --executing_;
-    current_ = outer;
+    if (lastLine_.data() == lastLineCopy_.data()) return;
+    lastLineCopy_.assign(lastLine_);
+    lastLine_ = lastLineCopy_;
 }
 
 TReturnValue TZanScript::EvaluateArgument(const TArguments& a, size_t i, bool withText)
@@ -479,7 +456,8 @@ void TZanScript::RunCall(const std::string& call)
         if (errorRaised_ || reader_.AtEnd()) break;
         const uint8_t state = CurrentRoutine().WaitState;
         if (state != 0 && state != 1) break;
-        ExecuteLine(reader_.ReadCommand());
+        const std::string_view command = reader_.ReadCommand();
+        ExecuteLine(command, reader_.LastCommandSlot());
     }
     // A routine left waiting is abandoned: return to where it was called.
     if (thread_.Count() > remembered) ReturnTo(remembered);
@@ -579,7 +557,7 @@ TScriptPosition TZanScript::Position() const
     position.CurrentLine =
         std::to_string(reader_.LabelFileLine(label) + reader_.LineOffsetFromLabel() + 1);
     position.CurrentText = label;
-    position.CommandText = LastLine;
+    position.CommandText = LastLine();
     const std::string& loaded = reader_.CurrentFileName();
     if (SameTextLower(position.CurrentFile, loaded) == 0) {
         position.CallerFile = position.CurrentFile;

@@ -19,6 +19,7 @@
 #include "script/ZanPath.h"
 #include "script/FileLogFilterBlock.h"
 #include "script/LabelLog.h"
+#include "script/ParsedCommand.h"
 #include "script/SaveStreamHelpers.h"
 #include "script/ZanInterpreterBlock.h"
 #include "script/ZanReader.h"
@@ -147,8 +148,9 @@ public:
     bool Initialize(TZanScript* partner, TZanScriptServices services);
 
     static uint32_t CommandCode(std::string_view token);
-    // `tag`: the reader's slot for this command's parsed form (null: none).
-    void ExecuteLine(std::string_view line, const void** tag = nullptr);
+    // `slot`: where the reader keeps this command's parsed form (null: the
+    // interpreter keeps it by the command's text).
+    void ExecuteLine(std::string_view line, std::unique_ptr<TParsedCommand>* slot = nullptr);
     void ExecuteText(std::string_view text);
     void Tick(uint32_t elapsedMs, bool inputEnabled, bool runScript);
     // kind 0 mouse click, 1 key or automatic, 2 other button.
@@ -329,7 +331,8 @@ public:
     int32_t AutoCountdown = 0;
     uint8_t PendingEvent = 0;
     std::string EventText, EventTarget;
-    std::string LastLine;
+    // The last line given to ExecuteLine.
+    std::string_view LastLine() const { return lastLine_; }
     std::string FrameEventLabel;
     uint32_t LockFlags = AllLocks;
     uint32_t CustomMask = 0x0FFFFFFF;
@@ -355,30 +358,22 @@ public:
 
 private:
     using TArguments = std::vector<std::string>;
-    // Which of the handlers below takes a command, found on its first run.
-    // "\end" and "\cal", the commands of every loop, have their own.
-    enum class THandler : uint8_t {
-        Unknown, Block, End, Jump, Label, Wait, Calculate, Variable, String, Control, Global, Targets
-    };
-    // A command line split into its arguments, with its command code.
-    struct TParsedCommand
-    {
-        uint32_t Code = 0;
-        THandler Handler = THandler::Unknown;
-        TArguments Args;
-        size_t ArgEnd = 0; // after the last non-empty argument
-        // The evaluator's compiled forms of the arguments, made on first use.
-        std::array<std::shared_ptr<void>, 9> Compiled;
-        // The line as parsed (the cache's key).
-        const std::string* Line = nullptr;
-    };
+    using THandler = TCommandHandler;
     struct TextHash
     {
         using is_transparent = void;
         size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
     static constexpr size_t ParseCacheLimit = 16384;
+    static std::unique_ptr<TParsedCommand> ParseCommand(std::string_view text, bool braceWords);
+    // The parsed form of a command that has no place in a loaded line.
     TParsedCommand& Parse(std::string_view text);
+    // ExecuteLine of a command met for the first time (parsed and kept in
+    // `slot`), or of one without a slot; null for a line that is no command.
+    TParsedCommand* Prepare(std::string_view line, std::unique_ptr<TParsedCommand>* slot);
+    void ReportOutOfMemory(const TParsedCommand& command);
+    // The last line is a copy from here on (the reader frees what it views).
+    void KeepLastLine();
     // Runs the handler that takes the command; false when none does (the
     // command then goes to the targets).
     bool Dispatch(TParsedCommand& command);
@@ -445,6 +440,7 @@ private:
     bool WaitCommand(uint32_t code, const TArguments& a);
     bool VariableCommand(uint32_t code, const TArguments& a);
     void Calculate(const TArguments& a);
+    void Calculate(TParsedCommand& command);
     bool StringCommand(uint32_t code, const TArguments& a);
     bool ControlCommand(uint32_t code, const TArguments& a);
     void SendToTargets(uint32_t code, const TArguments& a, std::string_view line);
@@ -515,6 +511,10 @@ private:
     std::unordered_map<std::string, std::unique_ptr<TParsedCommand>, TextHash, std::equal_to<>> parsed_;
     int executing_ = 0;
     TParsedCommand* current_ = nullptr;
+    // The last line: a view of the reader's line while that lives, else of
+    // lastLineCopy_.
+    std::string_view lastLine_;
+    std::string lastLineCopy_;
     std::string afterLoadLabel_;
     bool errorRaised_ = false;
     bool skipFlag_ = false;

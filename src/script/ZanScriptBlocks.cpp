@@ -25,7 +25,7 @@ bool IsExactlyOne(const TReturnValue& value)
 }
 
 // A loop's condition or step: its kind and number only.
-bool IsExactlyOne(TZanCalculation& calc, const std::string& text, int level,
+[[gnu::always_inline]] inline bool IsExactlyOne(TZanCalculation& calc, const std::string& text, int level,
                   std::shared_ptr<void>& compiled)
 {
     int32_t number = 0;

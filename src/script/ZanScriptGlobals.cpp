@@ -295,11 +295,27 @@ void TZanScript::StopStep()
 
 void TZanScript::Calculate(const TArguments& a)
 {
-    const size_t end = ArgumentEnd(a);
+    if (current_ && &current_->Args == &a) {
+        Calculate(*current_);
+        return;
+    }
+    for (const std::string& argument : a) {
+        if (&argument != &a[0] && !argument.empty() && Evaluate(argument).IsInvalid())
+            Report(std::string(msg::CalcFailed) + argument);
+    }
+}
+
+void TZanScript::Calculate(TParsedCommand& command)
+{
+    const int level = Level();
+    const std::vector<std::string>& a = command.Args;
     int32_t number = 0;
-    for (size_t i = 1; i < end; ++i) {
-        if (!a[i].empty() && EvaluateArgumentInteger(a, i, number) == TValueKind::Invalid)
-            Report(std::string(msg::CalcFailed) + a[i]);
+    for (size_t i = 1; i < command.ArgEnd; ++i) {
+        if (a[i].empty()) continue;
+        const TValueKind kind = i < command.Compiled.size()
+                                    ? calc_.EvaluateInteger(a[i], level, command.Compiled[i], number)
+                                    : Evaluate(a[i]).Kind;
+        if (kind == TValueKind::Invalid) Report(std::string(msg::CalcFailed) + a[i]);
     }
 }
 

@@ -221,25 +221,6 @@ void TZanScript::RunFrameEvents()
     if (!FrameEventLabel.empty()) RunEventLabel(FrameEventLabel, FrameEventLabel, true, {});
 }
 
-// The limit is read on every turn: a "\run" takes effect from the command
-// after it.
-void TZanScript::CommandLoop()
-{
-    for (int64_t i = 0;; ++i) {
-        if (noWait_ ? i > 65536 : i >= std::max(CommandsPerFrame, 1)) return;
-        if (PauseFrames > 0 || PendingEvent != 0 || errorRaised_) return;
-        if (CurrentRoutine().WaitState == 0) {
-            const std::string_view command = reader_.ReadCommand();
-            ExecuteLine(command, reader_.LastCommandTag());
-        } else {
-            StepWaitState();
-        }
-        const uint8_t state = CurrentRoutine().WaitState;
-        if ((state != 0 && state != 1) || errorRaised_) return;
-        if (reader_.AtEnd()) return;
-    }
-}
-
 // One step of the command loop by the current routine's wait state.
 void TZanScript::StepWaitState()
 {
@@ -247,7 +228,7 @@ void TZanScript::StepWaitState()
     switch (routine.WaitState) {
     case 0: {
         const std::string_view command = reader_.ReadCommand();
-        ExecuteLine(command, reader_.LastCommandTag());
+        ExecuteLine(command, reader_.LastCommandSlot());
         return;
     }
     case 1:

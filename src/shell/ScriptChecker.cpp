@@ -50,15 +50,6 @@ std::string Utf8(std::string_view sjis)
     return platform::SjisToUtf8(sjis);
 }
 
-std::string_view TrimControls(std::string_view text)
-{
-    while (!text.empty() && static_cast<uint8_t>(text.front()) <= 0x20)
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<uint8_t>(text.back()) <= 0x20)
-        text.remove_suffix(1);
-    return text;
-}
-
 bool IsLabelLiteral(std::string_view text)
 {
     return text.size() > 2 && text[0] == '@' && text[1] == '@';

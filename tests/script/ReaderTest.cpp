@@ -147,6 +147,72 @@ TEST_F(ReaderTest, LabelsPrefixesAndRawSections)
     EXPECT_EQ(reader.LineIndex(), 7);
 }
 
+// Lines read as loaded are walked by the commands found in them once; a
+// line a replacement changed (here only the letters' case, so columns
+// agree) is scanned as text. From any column, directly or through a save
+// and a load, both give the same commands, places and label-line calls.
+TEST_F(ReaderTest, LinesReadAsLoadedAgreeWithScannedLines)
+{
+    const std::vector<std::string> lines = {"@@m", "\\a,1\\b,\"x\\y\"\\c", "", "  \\d\\e", "@@n",
+                                            "\\f"};
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    source.Put("p.s", text);
+    const auto walk = [&](bool scanned, int line, int column, bool viaSave) {
+        std::vector<std::string> seen;
+        TZanReader first(&source, log.Sink());
+        first.LoadScript("p.s", true);
+        if (scanned)
+            for (const char letter : std::string_view("abcdefmn"))
+                first.AddReplacement(std::string(1, letter),
+                                     std::string(1, static_cast<char>(letter - 'a' + 'A')), 0);
+        TZanReader second(&source, log.Sink());
+        TZanReader* reader = &first;
+        const auto logLine = [&](std::string_view key, int since) {
+            seen.push_back("log " + std::string(key) + " " + std::to_string(since));
+        };
+        first.OnLabelLine = second.OnLabelLine = logLine;
+        // The second pass meets lines already split.
+        for (int pass = 0; pass < 2; ++pass) {
+            reader->JumpToLabel("@@m", line, column);
+            for (int i = 0; i < 12 && !reader->AtEnd(); ++i) {
+                const std::string command = LowerText(reader->ReadCommand(), LowerMode::Ascii);
+                seen.push_back(command + " at " + std::to_string(reader->LineIndex()) + ":" +
+                               std::to_string(reader->CurrentColumn()) + " " +
+                               reader->CurrentLabelName());
+                if (pass == 0 && i == 0 && viaSave) {
+                    TMemoryStream stream;
+                    first.SaveState(&stream);
+                    stream.Rewind();
+                    EXPECT_TRUE(second.LoadState(&stream));
+                    reader = &second;
+                }
+            }
+        }
+        return seen;
+    };
+    for (int line = 0; line < static_cast<int>(lines.size()); ++line) {
+        for (int column = 0; column <= static_cast<int>(lines[line].size()) + 1; ++column) {
+            for (const bool viaSave : {false, true}) {
+                SCOPED_TRACE(std::to_string(line) + ":" + std::to_string(column) +
+                             (viaSave ? " saved" : ""));
+                EXPECT_EQ(walk(false, line, column, viaSave), walk(true, line, column, viaSave));
+            }
+        }
+    }
+    const std::vector<std::string> once = {"log p.s@@m 1",    "\\b,\"x\\y\" at 1:12 @@m",
+                                           "\\c at 1:14 @@m", "log p.s@@m 2",
+                                           " at 2:0 @@m",     "log p.s@@m 3",
+                                           "\\d at 3:4 @@m",  "\\e at 3:6 @@m",
+                                           "log p.s@@m 4",    "@@n at 4:3 @@n",
+                                           "log p.s@@n 1",    "\\f at 5:2 @@n"};
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(walk(false, 1, 4, false), twice);
+    EXPECT_TRUE(log.messages.empty());
+}
+
 class FakePatterns : public TReplacePatterns
 {
 public:
@@ -274,15 +340,18 @@ TEST_F(ReaderTest, ALoadedStateFollowsItsLineWhenTheScriptChanged)
     {
         const char* what;
         std::string script;
-        int offset;            // under @@scene after the load
-        const char* next;      // the next command read
+        int offset;       // under @@scene after the load
+        const char* next; // the next command read
         bool moved;
     };
     const Case cases[] = {
         {"unchanged", head + "\\p,1\n\\p,2\n" + saved + tail, 3, "\\c", false},
-        {"three lines added above", head + "\\n\n\\n\n\\n\n\\p,1\n\\p,2\n" + saved + tail, 6, "\\c", true},
-        {"the nearer of two", head + "\\p,2\n" + saved + "\\q\n\\q\n\\q\n" + saved + tail, 2, "\\c", true},
-        {"no such line under the label", head + "\\p,1\n\\p,2\n\\x,1\\y\n" + tail, 3, "\\p,3", false},
+        {"three lines added above", head + "\\n\n\\n\n\\n\n\\p,1\n\\p,2\n" + saved + tail, 6, "\\c",
+         true},
+        {"the nearer of two", head + "\\p,2\n" + saved + "\\q\n\\q\n\\q\n" + saved + tail, 2, "\\c",
+         true},
+        {"no such line under the label", head + "\\p,1\n\\p,2\n\\x,1\\y\n" + tail, 3, "\\p,3",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -290,15 +359,17 @@ TEST_F(ReaderTest, ALoadedStateFollowsItsLineWhenTheScriptChanged)
         TZanReader loaded(&source, log.Sink());
         std::vector<std::string> moves;
         loaded.OnResumeMoved = [&](std::string_view label, int offset, int savedOffset) {
-            moves.push_back(std::string(label) + " " + std::to_string(offset) + " " + std::to_string(savedOffset));
+            moves.push_back(std::string(label) + " " + std::to_string(offset) + " " +
+                            std::to_string(savedOffset));
         };
         stream.Rewind();
         ASSERT_TRUE(loaded.LoadState(&stream));
         EXPECT_EQ(loaded.CurrentLabelName(), "@@scene");
         EXPECT_EQ(loaded.LineOffsetFromLabel(), c.offset);
         EXPECT_EQ(loaded.ReadCommand(), c.next);
-        EXPECT_EQ(moves, c.moved ? std::vector<std::string>{"@@scene " + std::to_string(c.offset) + " 3"}
-                                 : std::vector<std::string>{});
+        EXPECT_EQ(moves,
+                  c.moved ? std::vector<std::string>{"@@scene " + std::to_string(c.offset) + " 3"}
+                          : std::vector<std::string>{});
     }
 }
 

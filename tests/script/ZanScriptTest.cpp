@@ -431,6 +431,25 @@ TEST_F(ZanScriptTest, GoAndJmpAcrossFiles)
     EXPECT_TRUE(host.Has(std::string(msg::GoFailed) + "@@nowhere:"));
 }
 
+// Commands are kept parsed with the loaded lines: a file read again runs
+// what it holds now, and a command that loads a script ends its line.
+TEST_F(ZanScriptTest, AScriptLoadedAgainRunsItsNewLines)
+{
+    const std::string tail = "\\cal,k=k+1\n\\clk\n\\go,@@b,\"b.s\"\\cal,n=n+100";
+    source.Put("b.s", "@@b\n\\cal,n=n+1" + tail);
+    Load("@@main\n\\go,@@b,\"b.s\"\\cal,n=n+100");
+    Tick();
+    EXPECT_EQ(Int("n"), 1);
+    source.Put("b.s", "@@b\n\\cal,n=n+10" + tail);
+    for (int i = 0; i < 2; ++i) {
+        Click();
+        Tick();
+    }
+    EXPECT_EQ(Int("n"), 21);
+    EXPECT_EQ(Int("k"), 3);
+    EXPECT_TRUE(host.errors.empty());
+}
+
 TEST_F(ZanScriptTest, JmpKeepsTheRoutines)
 {
     Load("@@main\n\\sub,@@s\n\\clk\n@@s\n\\jmp,@@t\n@@t\n\\cal,n=1\n\\clk");
@@ -648,9 +667,9 @@ TEST_F(ZanScriptTest, InputActionsPostEventsUnlessLocked)
         uint8_t event;
     };
     const Case cases[] = {
-        {"menu", 0, 4},  {"MENU", TZanScript::LockMenu, 0},
-        {"exit", 0, 3},  {"exit", TZanScript::LockReset, 0},
-        {"save", 0, 9}, {"formclose", 0xFFFF, 1},
+        {"menu", 0, 4},          {"MENU", TZanScript::LockMenu, 0},
+        {"exit", 0, 3},          {"exit", TZanScript::LockReset, 0},
+        {"save", 0, 9},          {"formclose", 0xFFFF, 1},
         {"sceneskipload", 0, 0}, {"nosuchaction", 0, 0},
     };
     for (const Case& c : cases) {
@@ -719,8 +738,8 @@ TEST_F(ZanScriptTest, SkipOfReadTextStopsAtUnreadText)
 TEST_F(ZanScriptTest, LaterCommandsReportThatTheyAreNotAvailable)
 {
     Load("@@main");
-    for (const char* line : {R"(\btra,"a","a")", R"(\bsub,"a","a")", R"(\bmat,"a","a")",
-                             R"(\bspl,"a","a")"}) {
+    for (const char* line :
+         {R"(\btra,"a","a")", R"(\bsub,"a","a")", R"(\bmat,"a","a")", R"(\bspl,"a","a")"}) {
         host.errors.clear();
         script->ExecuteLine(line);
         EXPECT_EQ(host.errors.size(), 1u) << line;
