@@ -129,6 +129,26 @@ std::string UpperText(std::string_view text)
     return MapText(kCp932Upper, fast, text);
 }
 
+bool IsPlainAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<uint8_t>(c) < 0x80; });
+}
+
+bool SameLowered(std::string_view a, std::string_view b)
+{
+    const bool asciiA = IsPlainAscii(a), asciiB = IsPlainAscii(b);
+    if (!asciiA || !asciiB) {
+        // A lowered text keeps a byte from 0x80 up whenever it had one.
+        if (asciiA != asciiB) return false;
+        return LowerText(a) == LowerText(b);
+    }
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [&lower](char x, char y) { return lower(x) == lower(y); });
+}
+
 int SameTextLower(std::string_view a, std::string_view b)
 {
     // The engine's lower-casing followed by a case-blind compare folds

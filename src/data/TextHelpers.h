@@ -53,6 +53,12 @@ std::string LowerText(std::string_view text, LowerMode mode);
 // The platform's code page 932 lower- and upper-casing, whatever the mode.
 std::string AnsiLowerText(std::string_view text);
 std::string UpperText(std::string_view text);
+// Whether every byte is below 0x80 (such a text lowers the same way in both
+// modes, "A"-"Z" only, and no other text lowers to one).
+bool IsPlainAscii(std::string_view text);
+// LowerText(a) == LowerText(b), without building the copies when both texts
+// are plain ASCII.
+bool SameLowered(std::string_view a, std::string_view b);
 // Compares without case (code page 932 lower-casing, then byte order):
 // -1, 0 or 1. 0 means equal without case.
 int SameTextLower(std::string_view a, std::string_view b);

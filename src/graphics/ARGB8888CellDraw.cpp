@@ -482,13 +482,26 @@ void TARGB8888CellDraw::ScaleLog(const TCellRenderParams& p)
     }
 }
 
+// The log's order by priority, depth and sequence: only the keys move, so
+// the records stay where they were recorded.
 void TARGB8888CellDraw::SortLog()
 {
-    std::sort(log_.begin(), log_.end(), [](const TCellRecord& a, const TCellRecord& b) {
+    order_.resize(log_.size());
+    for (size_t i = 0; i < log_.size(); ++i)
+        order_[i] = {log_[i].priority, log_[i].depth, log_[i].sequence, i};
+    const auto before = [](const TSortKey& a, const TSortKey& b) {
         if (a.priority != b.priority) return a.priority < b.priority;
         if (a.depth != b.depth) return a.depth > b.depth;
         return a.sequence < b.sequence;
-    });
+    };
+    if (order_.empty()) return;
+    // Usually everything but the background, recorded last, is in order
+    // already: it is put in its place.
+    const auto last = order_.end() - 1;
+    if (std::is_sorted(order_.begin(), last, before))
+        std::rotate(std::upper_bound(order_.begin(), last, *last, before), last, order_.end());
+    else
+        std::sort(order_.begin(), order_.end(), before);
 }
 
 bool TARGB8888CellDraw::ProcessTransform(const TCellRecord& r)
@@ -621,7 +634,8 @@ void TARGB8888CellDraw::Render(const TCellRenderParams& params)
     SortLog();
 
     int maskLevel = NoMask;
-    for (const TCellRecord& logged : log_) {
+    for (const TSortKey& key : order_) {
+        const TCellRecord& logged = log_[key.index];
         if (!(logged.priority < params.priorityLimit)) continue;
         if (logged.kind == TCellKind::MaskLevel) {
             maskLevel = logged.opacity;

@@ -151,6 +151,11 @@ private:
         int afterimage = 0;
     };
     enum class TCover { Invisible, Covering, NotCovering };
+    struct TSortKey
+    {
+        int priority = 0, depth = 0, sequence = 0;
+        size_t index = 0; // in the log
+    };
 
     TCellRecord& Append(TCellKind kind, double priority, double depth);
     void AddStyled(TCellKind kind, const TCellVertices& vertices, const TCellStyle& style);
@@ -183,6 +188,7 @@ private:
     std::vector<uint8_t> redrawCounts_;
     bool afterimageRequest_ = false;
     std::vector<TCellRecord> log_;
+    std::vector<TSortKey> order_; // the log's drawing order (SortLog)
     std::vector<TCellTransform> transforms_; // pushed values, by record
     TCellDrawTransformStack stack_;
     Clock clock_;

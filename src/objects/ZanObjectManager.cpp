@@ -269,15 +269,25 @@ void TZanObjectManager::SetNavigationWeights(int onAxis, int offAxis)
 const std::vector<int>& TZanObjectManager::SortByPriority()
 {
     const size_t n = objects_.size();
-    if (!sortNeeded_ && order_.size() == n) return order_;
+    if (!sortNeeded_ && order_.size() == n) {
+        if (!prioritiesStale_) return order_;
+        // After an update: the order follows from the priorities in list
+        // order alone, so unchanged priorities keep it.
+        prioritiesStale_ = false;
+        bool same = listPriorities_.size() == n;
+        for (size_t i = 0; i < n && same; ++i)
+            same = listPriorities_[i] == objects_[i]->Priority();
+        if (same) return order_;
+    }
     order_.resize(n);
     priorities_.resize(n);
+    listPriorities_.resize(n);
     for (size_t i = 0; i < n; ++i) {
         order_[i] = static_cast<int>(i);
-        priorities_[i] = objects_[i]->Priority();
+        priorities_[i] = listPriorities_[i] = objects_[i]->Priority();
     }
     SortFromTheBack(order_, priorities_);
-    sortNeeded_ = false;
+    sortNeeded_ = prioritiesStale_ = false;
     return order_;
 }
 
@@ -298,7 +308,7 @@ void TZanObjectManager::UpdateObjects(const TObjectUpdateParams& params, uint32_
         object->Update(params);
     }
     if (--passes_ == 0) retired_.clear();
-    sortNeeded_ = true;
+    prioritiesStale_ = true;
 }
 
 bool TZanObjectManager::Retired(const TZanObjectDataCustom* object) const

@@ -171,7 +171,11 @@ private:
     int offAxis_ = DefaultOffAxisWeight;
     std::vector<int> order_;
     std::vector<int32_t> priorities_;
+    // The priorities in list order at the last sort, and whether an update
+    // may have changed them since.
+    std::vector<int32_t> listPriorities_;
     bool sortNeeded_ = true;
+    bool prioritiesStale_ = false;
     std::vector<std::unique_ptr<TZanObjectDataCustom>> objects_;
     // Update passes running (a timer's label may start another), and the
     // objects removed meanwhile, freed when the last one ends.

@@ -56,6 +56,7 @@ void TAnimationBMP::Reset()
     images_.entries.clear();
     sounds_.entries.clear();
     data_ = std::make_shared<TABMPData10>(path_, keepPayload_);
+    DropFrameCache();
     version_ = 0;
     // The recorded areas borrow the images just released.
     drawState_.hitAreas.clear();
@@ -65,6 +66,7 @@ void TAnimationBMP::Reset()
 
 void TAnimationBMP::ResetPlayback()
 {
+    PlaybackChanged();
     motion_ = 0;
     previousMotion_ = -1;
     clocks_.fill(0.0f);
@@ -93,6 +95,7 @@ bool TAnimationBMP::Load(TMemoryStream& stream, std::string_view fileName)
                ext == ".ogv") {
         loaded = loader.LoadImageFile(stream, fileName);
     }
+    DropFrameCache();
     if (!loaded) {
         Reset();
         return false;
@@ -107,6 +110,7 @@ void TAnimationBMP::SetData(std::shared_ptr<TABMPData10> data)
     if (dataCached_ && context_.motionData) context_.motionData->Release(data_);
     dataCached_ = false;
     data_ = data ? std::move(data) : std::make_shared<TABMPData10>(path_, keepPayload_);
+    DropFrameCache();
     ResetPlayback();
     SelectMotion(0, false);
 }
@@ -139,6 +143,7 @@ TRandomTable& TAnimationBMP::Table() const
 void TAnimationBMP::SelectMotion(int index, bool plain)
 {
     if (!InRange(index, data_->motions.size())) return;
+    PlaybackChanged();
     motion_ = index;
     previousMotion_ = -1;
     remainder_ = 0.0f;
@@ -158,9 +163,8 @@ void TAnimationBMP::SelectMotion(int index, bool plain)
 
 int TAnimationBMP::FindMotion(std::string_view name) const
 {
-    const std::string wanted = LowerText(name);
     for (size_t i = 0; i < data_->motions.size(); ++i) {
-        if (LowerText(data_->motions[i]->name) == wanted) return static_cast<int>(i);
+        if (SameLowered(data_->motions[i]->name, name)) return static_cast<int>(i);
     }
     return -1;
 }
@@ -173,6 +177,7 @@ std::string TAnimationBMP::MotionName(int index) const
 
 void TAnimationBMP::SetLayerClock(int layer, float ms)
 {
+    PlaybackChanged();
     if (InRange(layer, ClockSlots)) {
         clocks_[static_cast<size_t>(layer)] = ms;
         pauses_[static_cast<size_t>(layer)] = 0.0f;
@@ -184,6 +189,7 @@ void TAnimationBMP::SetLayerClock(int layer, float ms)
 
 void TAnimationBMP::SetLayerPause(int layer, float ms)
 {
+    PlaybackChanged();
     if (InRange(layer, ClockSlots))
         pauses_[static_cast<size_t>(layer)] = ms;
     else
@@ -207,11 +213,16 @@ bool TAnimationBMP::LayerEnabled(int layer) const
 
 void TAnimationBMP::SetLayerEnabled(int layer, bool enabled)
 {
-    if (InRange(layer, MaxLayers)) enabled_[static_cast<size_t>(layer)] = enabled ? 1 : 0;
+    if (!InRange(layer, MaxLayers)) return;
+    PlaybackChanged();
+    enabled_[static_cast<size_t>(layer)] = enabled ? 1 : 0;
 }
 
 void TAnimationBMP::SetMotionClocks(float ms)
 {
+    // A nested animation is given its time again every frame.
+    if (std::all_of(clocks_.begin(), clocks_.end(), [ms](float c) { return c == ms; })) return;
+    PlaybackChanged();
     clocks_.fill(ms);
 }
 
@@ -259,8 +270,10 @@ void TAnimationBMP::Advance(float time, bool absolute)
 
 void TAnimationBMP::ProcessKeys(double step)
 {
+    if (settled_) return;
     const TABMPMotion10* motion = Motion();
     if (!motion) return;
+    PlaybackChanged();
     const size_t count = LayerCount();
     for (size_t i = 0; i < count; ++i) {
         const TABMPLayer10& layer = *motion->layers[i];
@@ -294,6 +307,23 @@ void TAnimationBMP::ProcessKeys(double step)
         clocks_[i] = std::min(clocks_[i], static_cast<float>(layer.LastKeyTime()));
     }
     previousMotion_ = motion_;
+    settled_ = Settled(*motion);
+}
+
+bool TAnimationBMP::Settled(const TABMPMotion10& motion) const
+{
+    for (size_t i = 0; i < LayerCount(); ++i) {
+        const TABMPLayer10& layer = *motion.layers[i];
+        if (layer.keys.empty()) continue;
+        if (!(clocks_[i] == static_cast<float>(layer.LastKeyTime()))) return false;
+        const int32_t clock = static_cast<int32_t>(TruncToInt(clocks_[i]));
+        int k = -1;
+        for (size_t j = 0; j < layer.keys.size() && layer.keys[j].time <= clock; ++j)
+            k = static_cast<int>(j);
+        if (k != lastKey_[i]) return false;
+        if (k >= 0 && layer.keys[static_cast<size_t>(k)].action != 0) return false;
+    }
+    return true;
 }
 
 bool TAnimationBMP::RunAction(size_t index, int keyIndex, bool entered)

@@ -110,8 +110,10 @@ public:
     // key of kind 0).
     std::optional<TLayerState> LayerStateAt(size_t layer) const;
     // Every layer of the current motion with the push and pop layers
-    // combined in, in layer order.
-    std::vector<TLayerFrame> Frame() const;
+    // combined in, in layer order. The frame is kept: asked again with the
+    // same motion, clocks and layer switches, and no key of it drawing
+    // random numbers, it is only brought up to date with the images.
+    const std::vector<TLayerFrame>& Frame() const;
 
     // --- Owner's settings.
     uint8_t Flag(size_t index) const { return index < FlagCount ? flags_[index] : 0; }
@@ -158,7 +160,34 @@ public:
 private:
     friend class TAnimationLoader;
 
+    // The last frame and what it was computed from.
+    struct TFrameCache
+    {
+        bool valid = false;
+        uint64_t generation = 0, playback = 0;
+        const TABMPData10* data = nullptr;
+        uint32_t seed = 0;
+        std::vector<TLayerFrame> frame;
+    };
+
     const TABMPMotion10* Motion() const;
+    // `steady` is cleared when the state depends on more than the clock
+    // (random draws, the table, the external values).
+    std::optional<TLayerState> LayerStateAt(size_t layer, bool& steady) const;
+    bool FrameCacheMatches() const;
+    void KeepFrameKey() const;
+    // Every change of the motion, a clock, a pause or a layer switch.
+    void PlaybackChanged()
+    {
+        ++playback_;
+        settled_ = false;
+    }
+    // After a key pass: another pass without a change in between would
+    // change nothing (every clock at its layer's end, on a key without action).
+    bool Settled(const TABMPMotion10& motion) const;
+    // The image data and pictures of the kept frame, looked up again.
+    void RefreshFrameImages() const;
+    void DropFrameCache() { ++generation_; }
     size_t LayerCount() const;
     void ResetPlayback();
     void ReadExternalValues();
@@ -198,6 +227,10 @@ private:
     float levelScale_ = 1.0f;
     uint32_t seed_ = 0;
     TAnimationDrawState drawState_;
+    uint64_t generation_ = 0; // counts the changes of the data block
+    uint64_t playback_ = 0;   // counts the changes of the playback state
+    bool settled_ = false;
+    mutable TFrameCache frameCache_;
 };
 
 } // namespace tsukimi

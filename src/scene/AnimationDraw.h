@@ -63,6 +63,8 @@ void AddHitRectangle(TAnimationBMP& animation, const TMatrix4& matrix, double x1
 
 // The recorded hit areas containing the point, nearest first.
 std::vector<TCollusionStack> HitTestAreas(TAnimationBMP& animation, double x, double y);
+// Whether any recorded hit area contains the point (no order needed).
+bool HitAnyArea(const TAnimationBMP& animation, double x, double y);
 
 // The caller's link entries 0..3 (null: none) and the message surface.
 void SetLinkEntry(TAnimationBMP& animation, int index, const TABMPImageData10* entry);

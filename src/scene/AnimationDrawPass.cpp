@@ -26,6 +26,17 @@ bool IsSpecial(const std::string& text)
 bool SpecialWith(const std::string& text, char second, std::string_view word)
 {
     if (!IsSpecial(text)) return false;
+    if (IsPlainAscii(text)) {
+        // Lowered in place: the names of a frame's layers and images are
+        // looked at every frame.
+        const auto lower = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
+        };
+        if (lower(text[1]) != second) return false;
+        const auto it = std::search(text.begin(), text.end(), word.begin(), word.end(),
+                                    [&lower](char a, char b) { return lower(a) == b; });
+        return it != text.end();
+    }
     const std::string lower = LowerText(text);
     return lower[1] == second && lower.find(word) != std::string::npos;
 }
@@ -125,7 +136,7 @@ void TAnimationDrawPass::Run(TAnimationBMP& animation, const TDrawPassLevel& lev
         if (step > 1) t = std::trunc(t / step) * step;
         animation.SetMotionClocks(static_cast<float>(t));
     }
-    const std::vector<TLayerFrame> frame = animation.Frame();
+    const std::vector<TLayerFrame>& frame = animation.Frame();
     const int motion = animation.CurrentMotion();
     const auto& motions = animation.Data().motions;
     if (motion < 0 || static_cast<size_t>(motion) >= motions.size()) return;

@@ -97,9 +97,32 @@ void Combine(TLayerState& s, const TLayerState& p, int opacityPasses)
         s.opacity = s.opacity * p.opacity / 255;
 }
 
+// The image data the indices select (out of range gives none), with their
+// offsets and pictures.
+void SelectImages(const TABMPImage10& images, TLayerState& s)
+{
+    s.imageData = images.At(static_cast<size_t>(s.image));
+    s.imageData2 = images.At(static_cast<size_t>(s.image2));
+    s.offsetX = s.offsetY = s.offsetZ = 0;
+    s.picture = s.picture2 = nullptr;
+    if (s.imageData) {
+        s.offsetX = s.imageData->offsetX;
+        s.offsetY = s.imageData->offsetY;
+        s.offsetZ = s.imageData->offsetZ;
+        s.picture = s.imageData->Picture();
+    }
+    if (s.imageData2) s.picture2 = s.imageData2->Picture();
+}
+
 } // namespace
 
 std::optional<TLayerState> TAnimationBMP::LayerStateAt(size_t index) const
+{
+    bool steady = true;
+    return LayerStateAt(index, steady);
+}
+
+std::optional<TLayerState> TAnimationBMP::LayerStateAt(size_t index, bool& steady) const
 {
     const TABMPMotion10* motion = Motion();
     if (!motion || index >= LayerCount()) return std::nullopt;
@@ -116,6 +139,10 @@ std::optional<TLayerState> TAnimationBMP::LayerStateAt(size_t index) const
     const bool grouping = layer.mode == 1 || layer.mode == 2;
     if (!grouping && key.kind == 0) return std::nullopt;
 
+    // Curve 6 shakes its fields with random numbers.
+    for (const uint8_t type : {key.imageType, key.posType, key.timeType, key.transformType,
+                               key.colorType})
+        if (type == 6) steady = false;
     TRandomTable& table = Table();
     const double e = w.Progress();
     auto curve = [&](uint8_t type, uint8_t param, bool shake) {
@@ -186,6 +213,8 @@ std::optional<TLayerState> TAnimationBMP::LayerStateAt(size_t index) const
     for (size_t slot = 0; slot < TAnimationKey::ModifierCount; ++slot) {
         const TKeyModifier& mod = key.modifiers[slot];
         if (mod.function == 0 || mod.target == 0 || mod.function > 11 || mod.target > 30) continue;
+        if (mod.type == 6 || mod.function == 1 || mod.function == 5 || mod.function == 11)
+            steady = false;
         const TCurve modCurve = curve(mod.type, mod.param, true);
         std::array<double, 4> p;
         for (size_t i = 0; i < 4; ++i)
@@ -271,29 +300,53 @@ std::optional<TLayerState> TAnimationBMP::LayerStateAt(size_t index) const
     }
 #undef TSUKIMI_FIELD
 
-    // The image data the indices select; out of range gives none.
-    s.imageData = images_.At(static_cast<size_t>(s.image));
-    s.imageData2 = images_.At(static_cast<size_t>(s.image2));
-    if (s.imageData) {
-        s.offsetX = s.imageData->offsetX;
-        s.offsetY = s.imageData->offsetY;
-        s.offsetZ = s.imageData->offsetZ;
-        s.picture = s.imageData->Picture();
-    }
-    if (s.imageData2) s.picture2 = s.imageData2->Picture();
+    SelectImages(images_, s);
     return s;
 }
 
-std::vector<TLayerFrame> TAnimationBMP::Frame() const
+bool TAnimationBMP::FrameCacheMatches() const
 {
-    std::vector<TLayerFrame> frame;
+    const TFrameCache& c = frameCache_;
+    return c.valid && c.generation == generation_ && c.playback == playback_ &&
+           c.data == data_.get() && c.seed == seed_;
+}
+
+void TAnimationBMP::KeepFrameKey() const
+{
+    TFrameCache& c = frameCache_;
+    c.generation = generation_;
+    c.playback = playback_;
+    c.data = data_.get();
+    c.seed = seed_;
+}
+
+void TAnimationBMP::RefreshFrameImages() const
+{
+    for (TLayerFrame& f : frameCache_.frame) {
+        if (f.state.key < 0) continue; // the layer showed nothing
+        SelectImages(images_, f.state);
+    }
+}
+
+// A data block is not changed once attached (SetData, Load): a tree changed
+// in place is attached again, which drops the kept frame.
+const std::vector<TLayerFrame>& TAnimationBMP::Frame() const
+{
+    if (FrameCacheMatches()) {
+        RefreshFrameImages();
+        return frameCache_.frame;
+    }
+    std::vector<TLayerFrame>& frame = frameCache_.frame;
+    frame.clear();
+    frameCache_.valid = false;
     const TABMPMotion10* motion = Motion();
     if (!motion) return frame;
+    bool steady = true;
     std::vector<TLayerState> stack;
     for (size_t i = 0; i < LayerCount(); ++i) {
         TLayerFrame out;
         out.layer = static_cast<int>(i);
-        std::optional<TLayerState> state = LayerStateAt(i);
+        std::optional<TLayerState> state = LayerStateAt(i, steady);
         if (!state) {
             frame.push_back(out);
             continue;
@@ -315,6 +368,10 @@ std::vector<TLayerFrame> TAnimationBMP::Frame() const
         out.state = *state;
         out.visible = state->kind != 0 && enabled_[i] != 0;
         frame.push_back(out);
+    }
+    if (steady) {
+        KeepFrameKey();
+        frameCache_.valid = true;
     }
     return frame;
 }

@@ -99,4 +99,12 @@ std::vector<TCollusionStack> HitTestAreas(TAnimationBMP& animation, double x, do
     return hits;
 }
 
+bool HitAnyArea(const TAnimationBMP& animation, double x, double y)
+{
+    const auto& areas = animation.DrawState().hitAreas;
+    return std::any_of(areas.begin(), areas.end(), [x, y](const TCollusionStack& area) {
+        return area.image ? ImageContains(area, x, y) : QuadContains(area, x, y);
+    });
+}
+
 } // namespace tsukimi

@@ -137,7 +137,19 @@ void TImageLib::Update(TARGB8888CellDraw* drawContext, uint32_t elapsedMs)
 
 void TImageLib::RebuildTransform()
 {
-    const double width = animation_->Data().width, height = animation_->Data().height;
+    const TTransformKey key{animation_->Data().width,
+                            animation_->Data().height,
+                            anchorX_,
+                            anchorY_,
+                            roundHalf_,
+                            zoomX_.current,
+                            zoomY_.current,
+                            x_.current,
+                            y_.current,
+                            depth_.current};
+    if (key == transformKey_) return;
+    transformKey_ = key;
+    const double width = key.width, height = key.height;
     const auto offset = [this](int anchor, double size) {
         if (anchor == 1)
             return roundHalf_ ? static_cast<double>(static_cast<int64_t>(size) / 2) : size / 2;

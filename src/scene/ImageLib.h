@@ -375,9 +375,20 @@ private:
     TImageElementRecord BuildRecord() const;
     void ApplyRecord(const TImageElementRecord& record);
 
+    // What the element transform was built from.
+    struct TTransformKey
+    {
+        uint32_t width = 0, height = 0;
+        int anchorX = -1, anchorY = -1;
+        bool roundHalf = false;
+        int zoomX = 0, zoomY = 0, x = 0, y = 0, depth = 0;
+        bool operator==(const TTransformKey&) const = default;
+    };
+
     TImageLibContext context_;
     std::unique_ptr<TAnimationBMP> animation_;
     TMatrix4 transform_;
+    TTransformKey transformKey_;
 
     bool drawn_ = false, enabled_ = false;
     bool storedEnabled_ = false;

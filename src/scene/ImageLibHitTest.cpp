@@ -43,7 +43,7 @@ bool TImageLib::HitTest(uint32_t inputMask, int x, int y)
     // Hit areas are recorded only while the element is drawn: a hidden
     // element must not answer with the areas of its last shown frame.
     if (!drawn_) return false;
-    return !HitTestAreas(*animation_, x, y).empty();
+    return HitAnyArea(*animation_, x, y);
 }
 
 bool TImageLib::RevealAllows() const

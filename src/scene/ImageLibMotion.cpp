@@ -35,6 +35,12 @@ void TImageLib::StartMotion(int x, int y, int time, int depth, double zoomXPerce
 
 void TImageLib::RecomputeMotion()
 {
+    if (motionRemaining_ == 0) {
+        // A finished motion holds its targets (and draws no shake).
+        for (TEased* value : {&x_, &y_, &z_, &depth_, &zoomX_, &zoomY_})
+            value->current = value->target;
+        return;
+    }
     const int64_t p = MotionProgress(motionRemaining_, motionDuration_);
     TShakeSource shake;
     if (context_.random != nullptr) {

@@ -396,7 +396,7 @@ void TMessageLib::ShowSurface()
     if (FileName(0).empty() && anyArea) {
         if (!surfaceAnimation_)
             surfaceAnimation_ = SurfaceAnimation(area_.x1, area_.y1, surface_.Width(), surface_.Height());
-        if (Animation().SharedData() != surfaceAnimation_) Animation().SetData(surfaceAnimation_);
+        if (&Animation().Data() != surfaceAnimation_.get()) Animation().SetData(surfaceAnimation_);
     }
     SetMessageSurface(Animation(), &surface_);
 }

@@ -172,6 +172,14 @@ TEST_F(ObjectManagerTest, EqualPrioritiesWalkLastFirstThenInOrder)
     EXPECT_EQ(SortedNames()[0], "high") << "no re-sort until a pass asks for one";
     manager->UpdateObjects({}, 0xFFFF);
     EXPECT_EQ(SortedNames()[0], "mid") << "an update marks the order stale";
+    for (int i = 0; i < 3; ++i) {
+        manager->UpdateObjects({}, 0xFFFF);
+        EXPECT_EQ(SortedNames(), (std::vector<std::string>{"mid", "high", "mid2", "low"}));
+    }
+    mid.priority = -10;
+    manager->UpdateObjects({}, 0xFFFF);
+    EXPECT_EQ(SortedNames(), (std::vector<std::string>{"high", "mid2", "low", "mid"}))
+        << "a priority changed after idle updates";
 }
 
 TEST_F(ObjectManagerTest, MousePassShieldsObjectsBelowAnExclusiveHit)

@@ -109,6 +109,7 @@ TEST(AnimationDrawNested, DrawnAtTheFoldedTimeWithoutAdvancingItsOwnClock)
     } const cases[] = {{4500, 2500, Blue}, {800, 800, Red}, {2200, 2200, Blue}};
     for (const Case& c : cases) {
         animation.Data().motions[0]->layers[0]->keys[0].srcTime = c.sourceTime;
+        b.Start(); // a tree changed in place is attached again
         TTestScreen screen;
         screen.Render(animation);
         EXPECT_FLOAT_EQ(entry.animation->LayerClock(0), c.clock);

@@ -298,6 +298,58 @@ TEST_F(Element, MouseRevealRectangleHidesUntilTheMouseIsInside)
     EXPECT_EQ(world.Pixel(45, 25), 0xFFFFFFu); // the whole element shows
 }
 
+// An element that has stood still for many frames keeps nothing stale:
+// each change to its clocks, layers, motion or place shows in the next
+// frame, in the picture and in the hit test.
+TEST_F(Element, AnElementIdleForManyFramesShowsEachChange)
+{
+    constexpr uint32_t Red = 0xFF0000, Green = 0x00FF00;
+    test::TTreeBuilder idle(40, 20);
+    idle.Motion("0", {{RectKey(1, 0, 0, 10, 10, Red), RectKey(1, 20, 0, 10, 10, Red, 100)},
+                      {RectKey(6, 0, 0, 10, 10), RectKey(6, 20, 0, 10, 10, 0xFFFFFF, 100)}})
+        .Motion("1", {{RectKey(1, 20, 0, 10, 10, Green)}, {RectKey(6, 20, 0, 10, 10)}});
+    world.files.Put("idle.b", idle.File());
+    ASSERT_TRUE(element->Load("idle.b"));
+    Place(0, 0);
+    const auto frames = [this](int count) {
+        for (int i = 0; i < count; ++i) {
+            element->Update(&world.draw, 16);
+            world.Render(*element);
+        }
+    };
+    // What shows at (x, y), and whether the element is hit there.
+    const auto at = [this](int x, int y) {
+        return std::pair{world.Pixel(x, y), element->HitTest(All, x, y)};
+    };
+    const std::pair<uint32_t, bool> nothing{0u, false};
+    frames(50);
+    EXPECT_EQ(at(25, 5), std::pair(Red, true));
+    EXPECT_EQ(at(5, 5), nothing);
+
+    element->Animation().SetLayerClock(-1, 0);
+    frames(1);
+    EXPECT_EQ(at(5, 5), std::pair(Red, true)) << "the clocks set back";
+    EXPECT_EQ(at(25, 5), nothing);
+    frames(20);
+    EXPECT_EQ(at(25, 5), std::pair(Red, true));
+
+    element->Animation().SetLayerEnabled(0, false);
+    frames(1);
+    EXPECT_EQ(world.Pixel(25, 5), 0u) << "a layer switched off";
+    element->Animation().SetLayerEnabled(0, true);
+    frames(1);
+    EXPECT_EQ(world.Pixel(25, 5), Red);
+
+    element->SetMotion(1, false);
+    frames(1);
+    EXPECT_EQ(at(25, 5), std::pair(Green, true)) << "another motion";
+
+    element->StartMotion(30, 20, 0, 0, 100, 100, 0);
+    frames(1);
+    EXPECT_EQ(at(55, 25), std::pair(Green, true)) << "moved";
+    EXPECT_EQ(at(25, 5), nothing);
+}
+
 TEST_F(Element, DrawNeedsTheMaskDrawnAndAlpha)
 {
     ASSERT_TRUE(element->Load("plain.b"));
